@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "app/Prompter.h"
+
+#include <QLocale>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+// What core code needs from its surroundings: the two locales, the clock, the
+// user, the folders and the settings store. The program builds one from the
+// system; tests build one inside a temporary folder.
+struct AppContext {
+    // Everything shown to or typed by the user.
+    QLocale userLocale = QLocale::system();
+    // Every number and time written to or read from storage.
+    QLocale usLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+    // Telephone country code of the user's territory; 0 when unknown.
+    int countryCode = 0;
+    // The desktop work area; all zero when unknown.
+    QRect workArea;
+
+    const Clock* clock = nullptr;
+    Prompter* prompter = nullptr;
+
+    QString appDataFolder;   // per-user application data, the default database folder
+    QString documentsFolder; // where save dialogs start
+    QString tempFolder;      // printouts and other short-lived files
+
+    // Empty: the user's own settings store. Otherwise an INI file (tests).
+    QString settingsFile;
+
+    // The settings store, positioned in the program's "Settings" group.
+    std::unique_ptr<QSettings> openSettings() const;
+
+    // A context for this process, from the system.
+    static AppContext fromSystem(const Clock* clock, Prompter* prompter);
+};
+
+// The telephone country code of a territory (1 for the United States and
+// Canada); 0 when the territory has none we know.
+int telephoneCountryCode(QLocale::Territory territory);

@@ -1,0 +1,12 @@
+#pragma once
+
+// Fixed facts about the program that several subsystems print or store.
+namespace AppInfo {
+inline constexpr const char* kProductName = "Quillmark - Time Sheet";
+inline constexpr const char* kVersion = "1.2.3";
+inline constexpr const char* kDatabaseTypeTag = "QMKHL";
+inline constexpr const char* kCompanyKey = "from Velmont";
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kSupportAddress = "support@quillmark.fromvelmont.example";
+inline constexpr const char* kProductId = "Quillmark_Hourlog";
+} // namespace AppInfo

@@ -1,0 +1,6 @@
+#include "app/ui/CHourlogApp.h"
+
+int main(int argc, char** argv) {
+    CHourlogApp app(argc, argv);
+    return app.run();
+}

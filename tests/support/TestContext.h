@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "support/FakePrompter.h"
+
+#include <QTemporaryDir>
+
+// A complete AppContext inside a temporary folder: its own settings file,
+// data, documents and temporary folders, a fixed clock and a scripted user.
+struct TestContext {
+    QTemporaryDir dir;
+    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+    FakePrompter prompter;
+    AppContext ctx;
+
+    explicit TestContext(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates),
+                         int countryCode = 1);
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+// Loads the program's string table from the resource once per process.
+void loadStringTableForTests();
