@@ -25,15 +25,16 @@ struct _HOLIDAY_DEF {
     QString name;
 };
 
-// True when the definition can be stored and loaded: a known kind, ordinal
-// 0..5, weekday 0..6, a valid date and an id other than -1.
+// True when the definition can be stored and read back: a known kind,
+// ordinal 0..5, weekday 0..6 and a valid date.
 bool IsStorableHolidayDef(const _HOLIDAY_DEF& def);
 
 // The built-in United States holidays, replacing the list's content.
 void DefaultUsHolidays(QList<_HOLIDAY_DEF>& defs);
 
 // Replaces the rows of t5 with `defs`, in list order, in one transaction:
-// on any failure nothing is changed.
+// on any failure nothing is changed. A definition that could not be loaded
+// back is refused before anything is written.
 bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* error);
 
 // Reads t5 into `defs` (cleared first). A row with an unknown kind, an

@@ -19,8 +19,12 @@ public:
     // Half a second as a day fraction; the rounding term of toSeconds().
     static constexpr double kHalfSecond = 0.5 / 86400.0;
 
+    // Day counts beyond this many days from 1899-12-30 are refused as "not set".
+    static constexpr double kMaxDays = 1e7;
+
     DateTime() = default; // not set
-    static DateTime fromDays(double days) { return DateTime(days); }
+    // Not set when `days` is not finite or beyond kMaxDays.
+    static DateTime fromDays(double days);
     static DateTime invalid() { return DateTime(); }
 
     // The wall-clock reading of `dt` in its own time spec; not set when `dt` is invalid.
