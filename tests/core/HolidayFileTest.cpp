@@ -8,6 +8,8 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +179,7 @@ TEST(HolidayFileCommands, FailuresAreReportedAndKeepTheList) {
     EXPECT_TRUE(messages[2].startsWith(QStringLiteral("Failed to save Holidays into the following file:\n\n") + intoNowhere +
                                        QStringLiteral("\n\nError Code: %1\n").arg(ENOENT)));
     for (const FakePrompter::Call& call : t.prompter.calls)
-        if (call.kind == FakePrompter::Kind::Message)
+        if (call.kind == FakePrompter::Kind::Message) {
             EXPECT_EQ(call.icon, PromptIcon::Error);
+        }
 }

@@ -3,6 +3,8 @@
 #include "support/FakePrompter.h"
 #include "support/HolidayDefs.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,7 +154,7 @@ TEST(CheckHolidayList, RefusesTooManyInvalidAndSameDateDefinitions) {
 
     const Case cases[] = {
         {"bad kind", {a, badKind}, "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the list...", 1},
-        {"bad ordinal", {badOrdinal}, "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the list...", 0},
+        {"bad ordinal", {badOrdinal}, "Correct the following Holiday to continue:\n\n Monday in March\tBad\n\nThis Holiday is also highlighted in the list...", 0},
         {"no date", {a, noDate}, "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the list...", 1},
         {"two fixed on one day",
          {a, FixedHoliday(7, 4, QStringLiteral("Independence")), FixedHoliday(7, 4, QStringLiteral("Fourth"))},
@@ -178,8 +180,9 @@ TEST(CheckHolidayList, RefusesTooManyInvalidAndSameDateDefinitions) {
         EXPECT_EQ(check.accepted, expected.isEmpty()) << c.what;
         EXPECT_EQ(check.selectIndex, c.selected) << c.what;
         EXPECT_EQ(prompter.messages(), expected.isEmpty() ? QStringList() : QStringList{expected}) << c.what;
-        if (!expected.isEmpty())
+        if (!expected.isEmpty()) {
             EXPECT_EQ(prompter.calls.front().icon, PromptIcon::Error) << c.what;
+        }
     }
 }
 
