@@ -1,5 +1,7 @@
 #include "hours/HoursCalc.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
