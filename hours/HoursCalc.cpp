@@ -123,3 +123,29 @@ DayHours CalcDayHours(DayMinute timeIn, DayMinute timeOut, const JobCalcSettings
     }
     return result;
 }
+
+DayMinute MinuteOfDay(const DateTime& time) {
+    if (!time.isValid())
+        return std::nullopt;
+    const QTime t = time.time();
+    if (!t.isValid())
+        return std::nullopt;
+    return t.hour() * 60 + t.minute();
+}
+
+double TimeSpanHours(const DateTime& a, const DateTime& b, bool fullDayWhenEqual) {
+    return TimeSpanHours(MinuteOfDay(a), MinuteOfDay(b), fullDayWhenEqual);
+}
+
+DayHours CalcDayHours(const DateTime& timeIn, const DateTime& timeOut, const JobCalcSettings& settings,
+                      const DateTime& date, const DateTime& lunchIn, const DateTime& lunchOut,
+                      _CALC_HRS_ERROR* problem) {
+    const DayHours result = CalcDayHours(MinuteOfDay(timeIn), MinuteOfDay(timeOut), settings,
+                                         date.isValid() ? date.date() : QDate(), MinuteOfDay(lunchIn),
+                                         MinuteOfDay(lunchOut));
+    if (problem) {
+        problem->kind = result.problem;
+        problem->date = date;
+    }
+    return result;
+}

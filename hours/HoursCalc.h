@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hours/HolidayInfo.h"
+#include "store/DateTime.h"
 
 #include <QDate>
 #include <QString>
@@ -15,12 +16,17 @@ using DayMinute = std::optional<int>;
 // most once; equal times are 24 hours with `fullDayWhenEqual`, else 0. -1 when
 // either time is missing.
 double TimeSpanHours(DayMinute a, DayMinute b, bool fullDayWhenEqual);
+// The same for two stored times; only their hour and minute count.
+double TimeSpanHours(const DateTime& a, const DateTime& b, bool fullDayWhenEqual);
+
+// The hour and minute of a stored time; nothing when it is not set.
+DayMinute MinuteOfDay(const DateTime& time);
 
 // What the calculation needs to know about the selected job, rebuilt by the
 // main window whenever a job is selected or edited.
 struct JobCalcSettings {
     // The date the main window shows; its year selects the holidays.
-    QDate shownDate;
+    DateTime shownDate;
 
     // Workday lengths in hours; 0 means that kind of day has no workday, so
     // every paid hour on it is overtime.
@@ -74,6 +80,12 @@ const _HOLIDAY_INFO* FindHoliday(const QVector<_HOLIDAY_INFO>& holidays, int mon
 // Saturday, then weekday. A missing or invalid date gives 24.
 double WorkdayLength(const JobCalcSettings& settings, const QDate& date);
 
+// One problem found in a day's times.
+struct _CALC_HRS_ERROR {
+    int kind = kCalcProblemNone;
+    DateTime date; // the day record's date
+};
+
 // One day's result.
 struct DayHours {
     double hours = -1;    // paid hours up to the workday; -1 when not calculated
@@ -85,3 +97,9 @@ struct DayHours {
 // The paid hours and overtime of one day from its four times.
 DayHours CalcDayHours(DayMinute timeIn, DayMinute timeOut, const JobCalcSettings& settings, const QDate& date,
                       DayMinute lunchIn, DayMinute lunchOut);
+
+// The same for a stored record: its four times and its date. `problem`, when
+// given, receives the problem kind (0 when nothing is wrong) and the date.
+DayHours CalcDayHours(const DateTime& timeIn, const DateTime& timeOut, const JobCalcSettings& settings,
+                      const DateTime& date, const DateTime& lunchIn, const DateTime& lunchOut,
+                      _CALC_HRS_ERROR* problem = nullptr);

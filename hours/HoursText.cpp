@@ -56,8 +56,9 @@ QString LunchNoteText(bool lunchSeen) {
     return lunchSeen ? QStringLiteral("* - ") + S(Str::HrsMandatoryLunchNote) : QString();
 }
 
-QString WorkdayText(const JobCalcSettings& settings, const QDate& shownDate, bool gridHasRows,
+QString WorkdayText(const JobCalcSettings& settings, const DateTime& shown, bool gridHasRows,
                     const QLocale& locale) {
+    const QDate shownDate = shown.date();
     if (!shownDate.isValid() || !gridHasRows)
         return QStringLiteral("?");
     const double length = WorkdayLength(settings, shownDate);
@@ -101,7 +102,7 @@ QString ProblemKindText(int kind) {
     }
 }
 
-QString ProblemListText(const QVector<DayProblem>& problems, const QLocale& locale) {
+QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale) {
     constexpr int kMaxListed = 8;
     QString list;
     for (int i = 0; i < problems.size(); ++i) {
@@ -109,14 +110,14 @@ QString ProblemListText(const QVector<DayProblem>& problems, const QLocale& loca
             list += QStringLiteral("* %1\n").arg(S(Str::HrsProblemMore));
             break;
         }
-        list += QStringLiteral("* %1 - %2\n").arg(DayDateText(problems[i].date, locale), ProblemKindText(problems[i].kind));
+        list += QStringLiteral("* %1 - %2\n").arg(DayDateText(problems[i].date.date(), locale), ProblemKindText(problems[i].kind));
     }
     return list;
 }
 
-bool ConfirmPrintDespiteProblems(Prompter& prompter, const QVector<DayProblem>& problems, const QLocale& locale) {
+bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale) {
     bool allMissing = true;
-    for (const DayProblem& p : problems)
+    for (const _CALC_HRS_ERROR& p : problems)
         allMissing = allMissing && p.kind == kCalcProblemMissing;
     const QString text = SF(Str::HrsProblemQuestion, {ProblemListText(problems, locale)});
     return prompter.question(text, PromptButtons::YesNo, PromptAnswer::No,

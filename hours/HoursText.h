@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
-#include <QVector>
+#include <QList>
 
 class Prompter;
 
@@ -29,7 +29,7 @@ QString MonthHoursText(double monthHours, const QLocale& locale);       // "Tota
 QString MonthOvertimeText(double monthOvertime, const QLocale& locale); // "Over: 1.5 hrs"
 QString LunchNoteText(bool lunchSeen);                                  // "* - Includes ..." or empty
 // The workday of the shown date; "?" when the date is invalid or the grid has no rows.
-QString WorkdayText(const JobCalcSettings& settings, const QDate& shownDate, bool gridHasRows,
+QString WorkdayText(const JobCalcSettings& settings, const DateTime& shownDate, bool gridHasRows,
                     const QLocale& locale);
 
 // A day as the grid's Date cell writes it: the locale's long date format with
@@ -37,19 +37,13 @@ QString WorkdayText(const JobCalcSettings& settings, const QDate& shownDate, boo
 // format has none; "-" when the date cannot be written.
 QString DayDateText(const QDate& date, const QLocale& locale);
 
-// One day's problem for the list shown before printing.
-struct DayProblem {
-    int kind = kCalcProblemNone;
-    QDate date;
-};
-
 // The message text of a problem kind 1..3; empty for others.
 QString ProblemKindText(int kind);
 
 // The list of problems as it goes into the question: at most eight lines,
 // then the line saying there are more.
-QString ProblemListText(const QVector<DayProblem>& problems, const QLocale& locale);
+QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale);
 
 // Asks whether to print despite the problems; true only for Yes. The error
 // icon shows when every problem is a missing-information one.
-bool ConfirmPrintDespiteProblems(Prompter& prompter, const QVector<DayProblem>& problems, const QLocale& locale);
+bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale);

@@ -2,6 +2,7 @@
 
 #include "support/FakePrompter.h"
 #include "support/HolidayDefs.h"
+#include "support/TimeSheetDb.h"
 
 #include "support/QtPrinters.h"
 
@@ -244,4 +245,39 @@ TEST(HolidayPage, ResetToTheUnitedStatesListAndNewIds) {
     HolidayIdCounter counter;
     EXPECT_EQ(counter.next({FixedHoliday(1, 1, X, 1), FixedHoliday(1, 2, X, 2)}), 3);
     EXPECT_EQ(counter.next({FixedHoliday(1, 1, X, 4)}), 5);
+}
+
+TEST(ApplicationHolidays, UnreadableTableFallsBackInMemoryOnly) {
+    TestContext t;
+    TimeSheetDb store(t);
+    const QList<_HOLIDAY_DEF> mine = {FixedHoliday(8, 8, QStringLiteral("Mine"))};
+    ASSERT_TRUE(SaveHolidayDefs(store.db, mine, nullptr));
+    QList<_HOLIDAY_DEF> defs;
+    EXPECT_TRUE(LoadApplicationHolidays(store.db, defs));
+    ASSERT_EQ(defs.size(), 1);
+    EXPECT_EQ(defs[0].name, QStringLiteral("Mine"));
+
+    // A row of an unknown kind spoils the table: the US list is used, the table is left as it is.
+    store.exec(QStringLiteral("UPDATE `t5` SET `f1`=3"));
+    EXPECT_FALSE(LoadApplicationHolidays(store.db, defs));
+    ASSERT_EQ(defs.size(), 6);
+    EXPECT_EQ(defs[0].name, QStringLiteral("New Year's Day"));
+    ASSERT_EQ(store.db.Query(QStringLiteral("SELECT `f1` FROM `t5`")), Database::Row);
+    int kind = 0;
+    store.db.ColumnInt(0, kind);
+    store.db.Finalize();
+    EXPECT_EQ(kind, 3);
+
+    // Confirming the page writes the working list; a failed write is reported
+    // and the new list is kept in memory all the same.
+    QList<_HOLIDAY_DEF> appDefs;
+    EXPECT_TRUE(ApplyHolidayDefs(store.db, appDefs, mine, t.prompter));
+    EXPECT_TRUE(LoadApplicationHolidays(store.db, defs));
+    EXPECT_EQ(defs.size(), 1);
+    store.exec(QStringLiteral("DROP TABLE `t5`"));
+    const QList<_HOLIDAY_DEF> next = {FixedHoliday(9, 9, QStringLiteral("Next"))};
+    EXPECT_FALSE(ApplyHolidayDefs(store.db, appDefs, next, t.prompter));
+    EXPECT_EQ(appDefs.size(), 1);
+    EXPECT_EQ(appDefs[0].name, QStringLiteral("Next"));
+    EXPECT_EQ(t.prompter.messages(), QStringList{"ERROR: Failed to write Holidays into the database."});
 }

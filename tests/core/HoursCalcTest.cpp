@@ -146,3 +146,22 @@ TEST(CalcDayHours, WorkdayLengthFollowsHolidaysThenWeekends) {
     // A missing date counts as a 24-hour workday.
     EXPECT_EQ(CalcDayHours(T(9), T(9), s, QDate(), None, None).hours, 24);
 }
+
+TEST(CalcDayHours, StoredTimesCountHourAndMinuteOnly) {
+    // Stored times carry the day they were typed and may carry seconds.
+    const auto at = [](int day, int h, int m, int s) { return DateTime::fromDateAndTime(QDate(2026, 12, day), QTime(h, m, s)); };
+    EXPECT_DOUBLE_EQ(TimeSpanHours(at(1, 9, 0, 59), at(20, 17, 0, 1), false), 8);
+    EXPECT_EQ(TimeSpanHours(DateTime(), at(1, 9, 0, 0), true), -1);
+
+    JobCalcSettings s;
+    s.weekdayLength = 8;
+    _CALC_HRS_ERROR problem;
+    const DateTime date = DateTime::fromDateAndTime(QDate(2011, 6, 1), QTime(0, 0, 30));
+    const DayHours d = CalcDayHours(at(1, 9, 0, 0), at(1, 18, 0, 0), s, date, at(2, 12, 0, 0), DateTime(), &problem);
+    EXPECT_EQ(d.hours, 8);
+    EXPECT_EQ(d.overtime, 1);
+    EXPECT_EQ(problem.kind, kCalcProblemPartial);
+    EXPECT_EQ(problem.date, date);
+    // A record without a date works against a 24-hour day.
+    EXPECT_EQ(CalcDayHours(at(1, 9, 0, 0), at(1, 18, 0, 0), s, DateTime(), DateTime(), DateTime()).hours, 9);
+}

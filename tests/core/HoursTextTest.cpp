@@ -69,7 +69,7 @@ TEST(HoursTexts, StatusBarPanes) {
         {QDate(), true, "?"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WorkdayText(s, c.date, c.rows, kUs), QString::fromUtf8(c.text)) << c.date.toString().toStdString();
+        EXPECT_EQ(WorkdayText(s, DateTime::fromQDate(c.date), c.rows, kUs), QString::fromUtf8(c.text)) << c.date.toString().toStdString();
 }
 
 TEST(HoursTexts, DayDateAbbreviatesTheWeekday) {
@@ -81,9 +81,9 @@ TEST(HoursTexts, DayDateAbbreviatesTheWeekday) {
 }
 
 TEST(ProblemList, ListsEightProblemsThenSaysThereAreMore) {
-    QVector<DayProblem> problems;
+    QList<_CALC_HRS_ERROR> problems;
     for (int day = 1; day <= 11; ++day)
-        problems.push_back({day == 2 ? kCalcProblemSequence : kCalcProblemMissing, QDate(2011, 6, day)});
+        problems.push_back({day == 2 ? kCalcProblemSequence : kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, day))});
     const QString list = ProblemListText(problems, kUs);
     const QStringList lines = list.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 9);
@@ -97,8 +97,8 @@ TEST(ProblemList, ListsEightProblemsThenSaysThereAreMore) {
 }
 
 TEST(ProblemList, QuestionIconAndAnswer) {
-    const QVector<DayProblem> missingOnly = {{kCalcProblemMissing, QDate(2011, 6, 1)}};
-    const QVector<DayProblem> mixed = {{kCalcProblemMissing, QDate(2011, 6, 1)}, {kCalcProblemPartial, QDate(2011, 6, 3)}};
+    const QList<_CALC_HRS_ERROR> missingOnly = {{kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))}};
+    const QList<_CALC_HRS_ERROR> mixed = {{kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))}, {kCalcProblemPartial, DateTime::fromQDate(QDate(2011, 6, 3))}};
 
     FakePrompter prompter;
     prompter.answers = {PromptAnswer::Yes, PromptAnswer::No};
