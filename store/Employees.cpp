@@ -93,7 +93,7 @@ bool SetRemovalDate(Database& db, int employeeId, bool schedule, const Clock& cl
     const QString value = db.EncryptDateTime(when, error);
     if (value.isEmpty())
         return false;
-    return db.Execute(QStringLiteral("UPDATE `t1` SET `f4`=%1 WHERE `f0`=%2").arg(value).arg(employeeId), error);
+    return db.Execute(QStringLiteral("UPDATE `t1` SET `f4`=%1 WHERE `f0`=%2").arg(value, QString::number(employeeId)), error);
 }
 
 QString DelayedRemovalFailedText(const QString& name, const QString& error) {
@@ -179,8 +179,7 @@ EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId
     int changed = 0;
     if (hash.isEmpty() ||
         !db.ExecuteCounted(QStringLiteral("UPDATE `t1` SET `f1`=%1, `f2`=%2, `f3`=%3 WHERE `f0`=%4")
-                               .arg(Quoted(last), Quoted(first), hash)
-                               .arg(employeeId),
+                               .arg(Quoted(last), Quoted(first), hash, QString::number(employeeId)),
                            changed, &error) ||
         changed < 1) {
         prompter.message(Joined(S(Str::EmpEditFailed), error), PromptIcon::Error);
