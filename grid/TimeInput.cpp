@@ -152,14 +152,20 @@ std::optional<RawTime> ReadRawTime(QString text, const QLocale& locale) {
     qsizetype i = 0;
     SkipSpaces(text, i);
     int hour = 0, minute = 0, second = 0;
-    if (!ReadNumber(text, i, hour) || !ReadSeparator(text, i, sep) || !ReadNumber(text, i, minute))
+    if (!ReadNumber(text, i, hour))
         return std::nullopt;
-    const qsizetype afterMinutes = i;
-    if (ReadSeparator(text, i, sep) && i < text.size() && text[i].isDigit()) {
-        if (!ReadNumber(text, i, second))
+    SkipSpaces(text, i);
+    // "1 pm" names the hour alone; without a designator the minutes are needed.
+    if (!(raw.designator.found && i == text.size())) {
+        if (!ReadSeparator(text, i, sep) || !ReadNumber(text, i, minute))
             return std::nullopt;
-    } else {
-        i = afterMinutes;
+        const qsizetype afterMinutes = i;
+        if (ReadSeparator(text, i, sep) && i < text.size() && text[i].isDigit()) {
+            if (!ReadNumber(text, i, second))
+                return std::nullopt;
+        } else {
+            i = afterMinutes;
+        }
     }
     SkipSpaces(text, i);
     if (i != text.size())

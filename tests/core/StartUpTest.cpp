@@ -58,7 +58,9 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     ASSERT_EQ(state.db.Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 't_'"),
                              nullptr),
               1);
-    EXPECT_EQ(state.db.ColumnInt(0), 7);
+    int tables = 0;
+    EXPECT_TRUE(state.db.ColumnInt(0, tables));
+    EXPECT_EQ(tables, 7);
     state.db.Finalize(nullptr);
     FinishStartUp(t.ctx, state);
     EXPECT_TRUE(t.prompter.calls.empty());
@@ -99,7 +101,7 @@ TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {
         EXPECT_TRUE(t.prompter.calls.back().icon == PromptIcon::Error) << c.what;
         EXPECT_TRUE(t.prompter.messages().first().startsWith(c.wantMessageStart))
             << c.what << ": " << t.prompter.messages().first().toStdString();
-        EXPECT_FALSE(state.db.isOpen()) << c.what;
+        EXPECT_FALSE(state.db.IsOpen()) << c.what;
         EXPECT_EQ(fileHash(path), before) << c.what;
     }
 }
