@@ -66,7 +66,7 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
             return false;
         }
         ConvertResult result = ConvertResult::Failed;
-        if (db.isOpen() && !db.filePath().isEmpty() && db.Close(nullptr))
+        if (db.IsOpen() && !db.FilePath().isEmpty() && db.Close(nullptr))
             result = convertDatabase(info.version);
         switch (result) {
         case ConvertResult::Converted:
@@ -94,7 +94,7 @@ bool PrepareStartUp(const AppContext& ctx, StartUpState& state) {
         // The import dialog takes over here once it exists; until then the
         // program ends after the message above.
         WaitCursor wait(*ctx.prompter);
-        if (state.db.isOpen())
+        if (state.db.IsOpen())
             state.db.Close(nullptr);
         return false;
     }

@@ -26,7 +26,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // Rewrites the information record of a database file.
 void setInfo(TestContext& t, const QString& path, const QString& typeTag, const QString& version) {
-    Database db;
+    Database db(t.ctx.userLocale);
     QString error;
     ASSERT_TRUE(OpenDatabase(db, path, CurrentDatabaseInfo(), 1, t.clock, &error)) << error.toStdString();
     DatabaseInfo info = CurrentDatabaseInfo();
@@ -49,7 +49,7 @@ TEST(StartUp, DatabaseFolderRule) {
 
 TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     TestContext t;
-    StartUpState state;
+    StartUpState state(t.ctx.userLocale);
     ASSERT_TRUE(PrepareStartUp(t.ctx, state)) << t.prompter.messages().join(u'|').toStdString();
     EXPECT_TRUE(t.prompter.calls.empty());
     EXPECT_EQ(state.databasePath, DatabaseFilePath(t.ctx.appDataFolder));
@@ -58,7 +58,9 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     ASSERT_EQ(state.db.Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 't_'"),
                              nullptr),
               1);
-    EXPECT_EQ(state.db.ColumnInt(0), 7);
+    int tables = 0;
+    state.db.ColumnInt(0, tables);
+    EXPECT_EQ(tables, 7);
     state.db.Finalize(nullptr);
     FinishStartUp(t.ctx, state);
     EXPECT_TRUE(t.prompter.calls.empty());
@@ -93,13 +95,13 @@ TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {
         else
             setInfo(t, path, c.typeTag, c.version);
         const QByteArray before = fileHash(path);
-        StartUpState state;
+        StartUpState state(t.ctx.userLocale);
         EXPECT_FALSE(PrepareStartUp(t.ctx, state)) << c.what;
         ASSERT_EQ(t.prompter.count(FakePrompter::Kind::Message), 1) << c.what;
         EXPECT_TRUE(t.prompter.calls.back().icon == PromptIcon::Error) << c.what;
         EXPECT_TRUE(t.prompter.messages().first().startsWith(c.wantMessageStart))
             << c.what << ": " << t.prompter.messages().first().toStdString();
-        EXPECT_FALSE(state.db.isOpen()) << c.what;
+        EXPECT_FALSE(state.db.IsOpen()) << c.what;
         EXPECT_EQ(fileHash(path), before) << c.what;
     }
 }
@@ -108,7 +110,7 @@ TEST(StartUp, TypeTagAndVersionCompareWithoutCase) {
     TestContext t;
     const QString path = DatabaseFilePath(t.ctx.appDataFolder);
     setInfo(t, path, QStringLiteral("qmkhl"), QStringLiteral("1.2.3"));
-    StartUpState state;
+    StartUpState state(t.ctx.userLocale);
     EXPECT_TRUE(PrepareStartUp(t.ctx, state));
     EXPECT_TRUE(t.prompter.calls.empty());
 }
