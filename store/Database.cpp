@@ -59,6 +59,46 @@ qint64 readInt64(const QByteArray& payload) {
     return static_cast<qint64>(bits);
 }
 
+// The locale's short date with the year written in full, so that the text
+// of a stored date-time reads back as the same date.
+QString fullYearDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString dateTimeText(const QLocale& locale, const DateTime& value) {
+    return locale.toString(value.date(), fullYearDateFormat(locale)) + QLatin1Char(' ') +
+           locale.toString(value.time(), QLocale::ShortFormat);
+}
+
+// Reads a date-time typed in the user's locale: with or without a time, the
+// year in full or in two digits (taken as 1930 .. 2029), or ISO 8601.
+QDateTime parseDateTimeText(const QLocale& locale, const QString& text) {
+    const QString fullDate = fullYearDateFormat(locale);
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QString longDate = locale.dateFormat(QLocale::LongFormat);
+    const QString times[] = {locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat)};
+    for (const QString& date : {fullDate, shortDate, longDate}) {
+        const bool twoDigitYear = date.contains(QLatin1String("yy")) && !date.contains(QLatin1String("yyyy"));
+        auto window = [twoDigitYear](QDateTime dt) {
+            if (twoDigitYear && dt.isValid() && dt.date().year() < 1930)
+                dt = QDateTime(dt.date().addYears(100), dt.time());
+            return dt;
+        };
+        for (const QString& time : times) {
+            const QDateTime dt = locale.toDateTime(text, date + QLatin1Char(' ') + time);
+            if (dt.isValid())
+                return window(dt);
+        }
+        const QDate day = locale.toDate(text, date);
+        if (day.isValid())
+            return window(QDateTime(day, QTime(0, 0)));
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
 void writeLittleEndian(uint64_t bits, uint8_t* out) {
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<uint8_t>((bits >> (8 * i)) & 0xFF);
@@ -465,7 +505,7 @@ bool Database::ColumnEncryptedText(int index, QString& value, QString* error) co
     default: {
         const DateTime dt = payload.isEmpty() ? DateTime() : DateTime::fromDays(readDouble(payload));
         if (dt.isValid())
-            value = m_userLocale.toString(QDateTime(dt.date(), dt.time(), Qt::UTC), QLocale::ShortFormat);
+            value = dateTimeText(m_userLocale, dt);
         return true;
     }
     }
@@ -498,19 +538,7 @@ bool Database::ColumnEncryptedDateTime(int index, DateTime& value, QString* erro
         }
         if (text.isEmpty())
             return true;
-        QDateTime dt = m_userLocale.toDateTime(text, QLocale::ShortFormat);
-        if (!dt.isValid())
-            dt = m_userLocale.toDateTime(text, QLocale::LongFormat);
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text, Qt::ISODate);
-        if (!dt.isValid()) {
-            QDate date = m_userLocale.toDate(text, QLocale::ShortFormat);
-            if (!date.isValid())
-                date = m_userLocale.toDate(text, QLocale::LongFormat);
-            if (date.isValid())
-                dt = QDateTime(date, QTime(0, 0));
-        }
-        value = DateTime::fromQDateTime(dt);
+        value = DateTime::fromQDateTime(parseDateTimeText(m_userLocale, text));
         if (!value.isValid()) {
             setError(error, SF(Str::DbTextNotDateTime, {text}));
             return false;
