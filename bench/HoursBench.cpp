@@ -33,7 +33,9 @@ JobCalcSettings EightHourJob() {
     return s;
 }
 
-DateTime At(int h, int m) { return DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(h, m)); }
+DateTime At(int h, int m) {
+    return DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(h, m));
+}
 
 void BM_CalcDayHours(benchmark::State& state) {
     const JobCalcSettings settings = EightHourJob();
@@ -50,7 +52,8 @@ void BM_CalcDayHours(benchmark::State& state) {
     for (auto _ : state) {
         const Day& d = days[i++ & 3];
         _CALC_HRS_ERROR problem;
-        benchmark::DoNotOptimize(CalcDayHours(d.in, d.out, settings, d.date, d.lunchIn, d.lunchOut, &problem));
+        benchmark::DoNotOptimize(
+            CalcDayHours(d.in, d.out, settings, d.date, d.lunchIn, d.lunchOut, &problem));
     }
 }
 BENCHMARK(BM_CalcDayHours);
@@ -67,13 +70,14 @@ BENCHMARK(BM_FormatHours);
 // record on every day from 2000-01-01 on. A thousand records are one
 // employee's 1000 days; a million are 100 employees' 10,000 days (27 years).
 class MonthDatabase {
-public:
+  public:
     explicit MonthDatabase(int records) : m_db(kUs) {
         const int employees = records >= 100000 ? 100 : 1;
         const int days = records / employees;
         QString error;
         SystemClock clock;
-        if (!OpenDatabase(m_db, m_dir.filePath(QStringLiteral("bench.qmkhldb")), CurrentDatabaseInfo(), 0, clock, &error))
+        if (!OpenDatabase(m_db, m_dir.filePath(QStringLiteral("bench.qmkhldb")), CurrentDatabaseInfo(), 0,
+                          clock, &error))
             qFatal("open: %s", qPrintable(error));
         run(QStringLiteral("INSERT INTO `t2` (`f1`) VALUES ('Office')"));
         run(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
@@ -83,10 +87,11 @@ public:
         const qint64 typed = DateTime::fromQDate(QDate(2026, 12, 12)).toSeconds();
         // Every day 9:00 to 17:30 with a half-hour lunch; comments on every fifth day.
         run(QStringLiteral("BEGIN TRANSACTION"));
-        run(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
-                           "INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
-                           "SELECT 1, (x % %2) + 1, %3 + (x / %2) * 86400 + 30, %4 + 32400, %4 + 43200, %4 + 45000, "
-                           "%4 + 63000, 'a, b', CASE WHEN x % 5 = 0 THEN 'note' ELSE '' END FROM n")
+        run(QStringLiteral(
+                "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                "INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
+                "SELECT 1, (x % %2) + 1, %3 + (x / %2) * 86400 + 30, %4 + 32400, %4 + 43200, %4 + 45000, "
+                "%4 + 63000, 'a, b', CASE WHEN x % 5 = 0 THEN 'note' ELSE '' END FROM n")
                 .arg(qint64(employees) * days - 1)
                 .arg(employees)
                 .arg(firstDay)
@@ -102,7 +107,7 @@ public:
             qFatal("%s: %s", qPrintable(sql), qPrintable(error));
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
     Database m_db;
 };
@@ -133,8 +138,12 @@ void RunMonth(benchmark::State& state, bool monthIndex) {
         state.SkipWithError("unexpected month");
 }
 
-void BM_MonthRowsAndTotals(benchmark::State& state) { RunMonth(state, true); }
-void BM_MonthRowsAndTotals_SchemaIndexesOnly(benchmark::State& state) { RunMonth(state, false); }
+void BM_MonthRowsAndTotals(benchmark::State& state) {
+    RunMonth(state, true);
+}
+void BM_MonthRowsAndTotals_SchemaIndexesOnly(benchmark::State& state) {
+    RunMonth(state, false);
+}
 BENCHMARK(BM_MonthRowsAndTotals)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonthRowsAndTotals_SchemaIndexesOnly)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 } // namespace
