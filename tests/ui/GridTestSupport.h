@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <functional>
+#include <ostream>
+
+// Readable failure messages for the text logs below.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Records every notification of a grid as one line of text, so that a test
 // can assert the order in one comparison, and answers through a hook.
