@@ -1,0 +1,142 @@
+#include "hours/HolidayStore.h"
+
+#include "app/StringTable.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+namespace {
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+const QString kT5 = QString::fromLatin1(Schema::kHolidayTable);
+
+_HOLIDAY_DEF makeDef(int id, int kind, int ordinal, int weekday, int month, int day, const char* name) {
+    _HOLIDAY_DEF def;
+    def.id = id;
+    def.kind = kind;
+    def.ordinal = ordinal;
+    def.weekday = weekday;
+    def.date = DateTime::fromQDate(QDate(_HOLIDAY_DEF::kYear, month, day));
+    def.name = QString::fromLatin1(name);
+    return def;
+}
+
+bool inRange(qint64 value, qint64 low, qint64 high) { return value >= low && value <= high; }
+} // namespace
+
+bool IsStorableHolidayDef(const _HOLIDAY_DEF& def) {
+    return (def.kind == _HOLIDAY_DEF::Fixed || def.kind == _HOLIDAY_DEF::Relative) && inRange(def.ordinal, 0, 5) &&
+           inRange(def.weekday, 0, 6) && def.date.isValid();
+}
+
+void DefaultUsHolidays(QList<_HOLIDAY_DEF>& defs) {
+    using H = _HOLIDAY_DEF;
+    constexpr int Monday = 1;
+    constexpr int Thursday = 4;
+    defs = {
+        makeDef(1, H::Fixed, 0, 0, 1, 1, "New Year's Day"),
+        makeDef(2, H::Relative, H::Last, Monday, 5, 1, "Memorial Day"),
+        makeDef(3, H::Fixed, 0, 0, 7, 4, "Independence Day"),
+        makeDef(4, H::Relative, H::First, Monday, 9, 1, "Labor Day"),
+        makeDef(5, H::Relative, H::Fourth, Thursday, 11, 1, "Thanksgiving Day"),
+        makeDef(6, H::Fixed, 0, 0, 12, 25, "Christmas"),
+    };
+}
+
+bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* error) {
+    // Refuse what LoadHolidayDefs would refuse: a table it cannot read makes
+    // the program fall back to the built-in list and lose the user's own.
+    for (const _HOLIDAY_DEF& def : defs) {
+        if (!IsStorableHolidayDef(def)) {
+            setError(error, SF(Str::HolidayDefInvalid, {def.name}));
+            return false;
+        }
+    }
+    // The old rows go in the same transaction as the new ones, so a failed
+    // write leaves the user's holidays as they were.
+    if (!db.Execute(QStringLiteral("BEGIN TRANSACTION"), error))
+        return false;
+    auto rollBack = [&db]() {
+        db.Execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr);
+        return false;
+    };
+    if (!db.Execute(QStringLiteral("DELETE FROM `%1`").arg(kT5), error))
+        return rollBack();
+    for (const _HOLIDAY_DEF& def : defs) {
+        const QString sql = QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, '%11')")
+                                .arg(kT5, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
+                                     QStringLiteral("f4"), QStringLiteral("f5"), QString::number(def.kind),
+                                     QString::number(def.ordinal), QString::number(def.weekday),
+                                     Database::DateTimeLiteral(def.date), Database::QuoteText(def.name));
+        int changed = 0;
+        if (!db.ExecuteCounted(sql, changed, error))
+            return rollBack();
+        if (changed < 1) {
+            setError(error, S(Str::DbNoRowChanged));
+            return rollBack();
+        }
+    }
+    if (!db.Execute(QStringLiteral("COMMIT TRANSACTION"), error))
+        return rollBack();
+    return true;
+}
+
+bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
+    defs.clear();
+    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(kT5), error);
+    if (r == Database::Failed)
+        return false;
+    if (r == Database::NoRow) {
+        db.Finalize(nullptr);
+        return true;
+    }
+    int columns[6];
+    static const char16_t* const names[6] = {u"f0", u"f1", u"f2", u"f3", u"f4", u"f5"};
+    for (int i = 0; i < 6; ++i) {
+        columns[i] = db.ColumnIndex(names[i]);
+        if (columns[i] < 0) {
+            setError(error, SF(Str::DbNoSuchColumn, {QString::fromUtf16(names[i])}));
+            db.Finalize(nullptr);
+            return false;
+        }
+    }
+    auto fail = [&]() {
+        db.Finalize(nullptr);
+        defs.clear();
+        return false;
+    };
+    while (r == Database::Row) {
+        // Read wide so that a stored 2^32 + 1 is not taken for 1.
+        qint64 id = 0, kind = 0, ordinal = 0, weekday = 0;
+        DateTime date;
+        if (!db.ColumnInt64(columns[0], id, error) || !db.ColumnInt64(columns[1], kind, error) ||
+            !db.ColumnInt64(columns[2], ordinal, error) || !db.ColumnInt64(columns[3], weekday, error) ||
+            !db.ColumnDateTime(columns[4], date, error))
+            return fail();
+        if (id == -1 || !inRange(id, INT_MIN, INT_MAX) || (kind != _HOLIDAY_DEF::Fixed && kind != _HOLIDAY_DEF::Relative) ||
+            !inRange(ordinal, 0, 5) || !inRange(weekday, 0, 6) || !date.isValid()) {
+            setError(error, SF(Str::HolidayRowInvalid, {QString::number(id)}));
+            return fail();
+        }
+        _HOLIDAY_DEF def;
+        def.id = static_cast<int>(id);
+        def.kind = static_cast<int>(kind);
+        def.ordinal = static_cast<int>(ordinal);
+        def.weekday = static_cast<int>(weekday);
+        const QDate stored = date.date();
+        def.date = DateTime::fromQDate(def.kind == _HOLIDAY_DEF::Fixed
+                                           ? QDate(_HOLIDAY_DEF::kYear, stored.month(), stored.day())
+                                           : QDate(_HOLIDAY_DEF::kYear, stored.month(), 1));
+        db.ColumnText(columns[5], def.name, nullptr); // NULL reads as an empty name
+        defs.append(def);
+        r = db.NextRow(error);
+    }
+    if (r == Database::Failed) {
+        defs.clear();
+        return false;
+    }
+    db.Finalize(nullptr);
+    return true;
+}

@@ -1,0 +1,311 @@
+#include "store/DatabaseFile.h"
+
+#include "app/AppInfo.h"
+#include "app/Clock.h"
+#include "app/StringTable.h"
+#include "hours/HolidayStore.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString latin1(const char* text) { return QString::fromLatin1(text); }
+
+const QString kT0 = latin1(Schema::kInfoTable);
+const QString kT6 = latin1(Schema::kPersistentTable);
+
+// What was at a path before a set-up began, so that a failed set-up can put it back.
+enum class PriorFile { Missing, Empty, HasContent };
+
+PriorFile priorFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return PriorFile::Missing;
+    if (info.isFile() && info.size() == 0)
+        return PriorFile::Empty;
+    return PriorFile::HasContent;
+}
+
+void restorePriorFile(const QString& path, PriorFile prior) {
+    if (prior == PriorFile::HasContent)
+        return;
+    QFile::remove(path + QStringLiteral("-journal"));
+    if (prior == PriorFile::Missing)
+        QFile::remove(path);
+    else
+        QFile::resize(path, 0);
+}
+} // namespace
+
+DatabaseInfo CurrentDatabaseInfo() {
+    DatabaseInfo info;
+    info.productName = latin1(AppInfo::kProductName);
+    info.typeTag = latin1(AppInfo::kDatabaseTypeTag);
+    info.version = latin1(AppInfo::kVersion);
+    return info;
+}
+
+bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoForNewFile, int countryCode,
+                  const Clock& clock, QString* error) {
+    if (db.IsOpen()) {
+        setError(error, S(Str::DbAlreadyOpen));
+        return true;
+    }
+    // An empty file holds nothing to lose (an interrupted creation leaves
+    // one); it is set up like a missing file and put back empty on failure.
+    if (priorFile(path) != PriorFile::HasContent)
+        return CreateDatabase(db, path, infoForNewFile, true, countryCode, clock, error);
+
+    if (!db.Open(path, false, error)) {
+        db.Close(nullptr);
+        return false;
+    }
+    if (!db.SetKey(nullptr)) {
+        setError(error, S(Str::DbSetKeyFailed));
+        db.Close(nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile, int countryCode,
+                    const Clock& clock, QString* error) {
+    const PriorFile prior = createFile ? priorFile(path) : PriorFile::HasContent;
+    // A file this call made (or filled) is removed again on failure, so the
+    // next start begins from nothing; a file that held data is left to the caller.
+    auto fail = [&]() {
+        if (createFile && prior != PriorFile::HasContent) {
+            db.Close(nullptr);
+            restorePriorFile(path, prior);
+        }
+        return false;
+    };
+
+    if (createFile) {
+        if (!db.Open(path, true, error)) {
+            db.Close(nullptr);
+            restorePriorFile(path, prior);
+            return false;
+        }
+        if (!db.SetKey(nullptr)) {
+            setError(error, S(Str::DbSetKeyFailed));
+            return fail();
+        }
+        DatabaseInfo record = info;
+        QString why;
+        if (!WriteDatabaseInfo(db, record, clock, &why)) {
+            setError(error, QStringLiteral("%1 %2").arg(S(Str::DbInitDataFailed), why));
+            return fail();
+        }
+    }
+
+    bool holidaysCreated = false;
+    if (!Schema::CreateMissingTables(db, &holidaysCreated, error))
+        return fail();
+    if (holidaysCreated) {
+        QList<_HOLIDAY_DEF> defs;
+        if (countryCode == 1)
+            DefaultUsHolidays(defs);
+        if (!SaveHolidayDefs(db, defs, error))
+            return fail();
+    }
+    return true;
+}
+
+bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QString* error) {
+    if (!db.IsOpen()) {
+        setError(error, S(Str::DbIsNotOpen));
+        return false;
+    }
+    const QString product = db.EncryptText(info.productName, -1, error);
+    const QString version = product.isEmpty() ? QString() : db.EncryptText(info.version, -1, error);
+    const QString typeTag = version.isEmpty() ? QString() : db.EncryptText(info.typeTag, -1, error);
+    if (typeTag.isEmpty())
+        return false;
+
+    const int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(QStringLiteral("f0"), kT0), nullptr);
+    if (r == Database::Row) {
+        int id = 0;
+        if (!db.ColumnInt(0, id, nullptr)) {
+            setError(error, S(Str::DbRowIdFailed));
+            db.Finalize(nullptr);
+            return false;
+        }
+        const bool ok = db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
+                                       .arg(kT0, QStringLiteral("f1"), product, QStringLiteral("f2"), version,
+                                            QStringLiteral("f3"), typeTag, QStringLiteral("f0"), QString::number(id)),
+                                   error);
+        db.Finalize(error);
+        return ok;
+    }
+    if (r == Database::NoRow) {
+        // An information table without its row is made again from nothing.
+        db.Finalize(nullptr);
+        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(kT0), nullptr);
+    }
+
+    if (!db.Execute(Schema::CreateInfoTableSql(), error))
+        return false;
+    info.created = DateTime::fromQDateTime(clock.now().toUTC());
+    const QString created = db.EncryptDateTime(info.created, error);
+    const QString lastBackup = created.isEmpty() ? QString() : db.EncryptDateTime(DateTime(), error);
+    const bool ok =
+        !lastBackup.isEmpty() &&
+        db.Execute(QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES(%7, %8, %9, %10, %11)")
+                       .arg(kT0, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"), QStringLiteral("f4"),
+                            QStringLiteral("f5"), product, version, typeTag)
+                       .arg(created, lastBackup),
+                   error);
+    if (!ok)
+        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(kT0), nullptr);
+    return ok;
+}
+
+bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
+    if (!db.IsOpen()) {
+        setError(error, S(Str::DbIsNotOpen));
+        return false;
+    }
+    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(kT0), error);
+    if (r != Database::Row) {
+        if (r == Database::NoRow)
+            setError(error, S(Str::DbInfoMissing));
+        db.Finalize(nullptr);
+        return false;
+    }
+    bool ok = true;
+    auto column = [&](const char* name) {
+        const int index = db.ColumnIndex(latin1(name));
+        if (index < 0) {
+            setError(error, SF(Str::DbNoSuchColumn, {latin1(name)}));
+            ok = false;
+        }
+        return index;
+    };
+    do {
+        // A later row overwrites an earlier one; every column is read even after a failure.
+        int i = column("f1");
+        if (i >= 0 && !db.ColumnEncryptedText(i, info.productName, error))
+            ok = false;
+        i = column("f3");
+        if (i >= 0 && !db.ColumnEncryptedText(i, info.typeTag, error))
+            ok = false;
+        i = column("f2");
+        if (i >= 0 && !db.ColumnEncryptedText(i, info.version, error))
+            ok = false;
+        i = column("f4");
+        if (i >= 0 && !db.ColumnEncryptedDateTime(i, info.created, error))
+            ok = false;
+        i = column("f5");
+        if (i >= 0 && !db.ColumnEncryptedDateTime(i, info.lastBackup, error))
+            ok = false;
+        r = db.NextRow(error);
+    } while (r == Database::Row);
+    if (r == Database::Failed)
+        ok = false;
+    db.Finalize(error);
+    return ok;
+}
+
+bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullCheck, QString* error) {
+    Database db(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (!db.Open(path, false, error) || !db.SetKey(error) || !ReadDatabaseInfo(db, info, error)) {
+        db.Close(nullptr);
+        return false;
+    }
+    bool ok = true;
+    if (fullCheck) {
+        struct Check {
+            const char* table;
+            int columns;
+        };
+        static const Check checks[] = {{"t0", 6}, {"t1", 5}, {"t2", 15}, {"t3", 10}, {"t4", 10}};
+        static const char* const names[] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
+                                            "f8", "f9", "fa", "fb", "fc", "fd", "fe"};
+        for (const Check& check : checks) {
+            QStringList columns;
+            for (int i = 0; i < check.columns; ++i)
+                columns << QLatin1Char('`') + latin1(names[i]) + QLatin1Char('`');
+            const QString sql =
+                QStringLiteral("SELECT %1 FROM `%2`").arg(columns.join(QLatin1String(", ")), latin1(check.table));
+            if (db.Query(sql, error) == Database::Failed) {
+                ok = false;
+                break;
+            }
+            db.Finalize(nullptr);
+        }
+    }
+    db.Close(nullptr);
+    return ok;
+}
+
+bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* error) {
+    const int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(kT6), error);
+    if (r == Database::Failed)
+        return false;
+    if (r == Database::NoRow) {
+        db.Finalize(nullptr);
+        return true;
+    }
+    int id = 0;
+    int job = 0;
+    bool ok = db.ColumnInt(0, id, error);
+    if (ok && !db.ColumnIntByName(u"f1", job, error)) {
+        if (db.ColumnIndex(u"f1") < 0)
+            setError(error, SF(Str::DbNoSuchColumn, {QStringLiteral("f1")}));
+        ok = false;
+    }
+    db.Finalize(nullptr);
+    if (ok) {
+        rowId = id;
+        defaultJobId = job;
+    }
+    return ok;
+}
+
+bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* error) {
+    int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
+                         .arg(QStringLiteral("f0"), kT6, QStringLiteral("f0"), QString::number(rowId)),
+                     error);
+    if (r == Database::Failed)
+        return false;
+    bool found = r == Database::Row;
+    int target = rowId;
+    db.Finalize(nullptr);
+    if (!found) {
+        // The caller keeps the row ID it read at start-up (0 for an empty
+        // table); a second write must update the row the first one inserted,
+        // not add another that would never be read.
+        r = db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(QStringLiteral("f0"), kT6), error);
+        if (r == Database::Failed)
+            return false;
+        if (r == Database::Row)
+            found = db.ColumnInt(0, target, error);
+        db.Finalize(nullptr);
+    }
+    QString sql;
+    if (found)
+        sql = QStringLiteral("UPDATE `%1` SET `%2`=%3  WHERE `%4`=%5")
+                  .arg(kT6, QStringLiteral("f1"), QString::number(defaultJobId), QStringLiteral("f0"),
+                       QString::number(target));
+    else
+        sql = QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, %11)")
+                  .arg(kT6, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"), QStringLiteral("f4"),
+                       QStringLiteral("f5"), QString::number(defaultJobId), QStringLiteral("0"), QStringLiteral("0"))
+                  .arg(QStringLiteral("0"), QStringLiteral("0"));
+    int changed = 0;
+    if (!db.ExecuteCounted(sql, changed, error))
+        return false;
+    if (changed < 1) {
+        setError(error, S(Str::DbNoRowChanged));
+        return false;
+    }
+    return true;
+}
