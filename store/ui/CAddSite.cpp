@@ -123,7 +123,6 @@ void CAddSite::buildFields() {
         m_length[i]->setMinimumWidth(lengthWidth);
         for (QLineEdit* edit : {m_begin[i], m_end[i]}) {
             edit->setFixedWidth(timeWidth);
-            edit->setPlaceholderText(sample);
             edit->setToolTip(hint);
         }
         days->addWidget(m_dayBox[i], t, 0);
