@@ -89,6 +89,13 @@ CAddSite::CAddSite(const AppContext& ctx, Settings& settings, Database& db, int 
     m_name->setFocus();
 }
 
+CAddSite::~CAddSite() {
+    // The focused field loses the focus while the children are destroyed; its
+    // signals must not reach this half-destroyed dialog.
+    for (QObject* child : children())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 int CAddSite::Run(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId,
                   bool firstRun, QWidget* parent) {
     CAddSite dialog(ctx, settings, db, persistentRowId, jobId, firstRun, parent);

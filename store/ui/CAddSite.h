@@ -26,6 +26,7 @@ public:
     // at once and exec() then returns Rejected without showing the dialog.
     CAddSite(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId, bool firstRun,
              QWidget* parent = nullptr);
+    ~CAddSite() override;
 
     // Runs the dialog; the job's ID after OK (the new one when adding), or -1
     // when it was cancelled.
