@@ -8,6 +8,7 @@
 
 // The process-wide state that start-up prepares and the main window uses.
 struct StartUpState {
+    explicit StartUpState(const QLocale& userLocale) : db(userLocale) {}
     Settings settings;
     Database db;
     QString databasePath;

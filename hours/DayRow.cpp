@@ -30,15 +30,18 @@ QString ReadText(const Database& db, int column) {
     return value;
 }
 
-QDate FirstOfMonth(const QDate& anyDay) { return QDate(anyDay.year(), anyDay.month(), 1); }
+QDate FirstOfMonth(const QDate& anyDay) {
+    return QDate(anyDay.year(), anyDay.month(), 1);
+}
 
 // The four times, the date and the record as CalcDayHours needs them.
 struct RecordTimes {
     DateTime date, timeIn, timeOut, lunchIn, lunchOut;
 
     RecordTimes(const Database& db, const RecordColumns& c)
-        : date(ReadDateTime(db, c.date)), timeIn(ReadDateTime(db, c.timeIn)), timeOut(ReadDateTime(db, c.timeOut)),
-          lunchIn(ReadDateTime(db, c.lunchIn)), lunchOut(ReadDateTime(db, c.lunchOut)) {}
+        : date(ReadDateTime(db, c.date)), timeIn(ReadDateTime(db, c.timeIn)),
+          timeOut(ReadDateTime(db, c.timeOut)), lunchIn(ReadDateTime(db, c.lunchIn)),
+          lunchOut(ReadDateTime(db, c.lunchOut)) {}
 
     DayHours calc(const JobCalcSettings& settings, _CALC_HRS_ERROR* problem) const {
         return CalcDayHours(timeIn, timeOut, settings, date, lunchIn, lunchOut, problem);
@@ -66,12 +69,13 @@ QString MonthQuerySql(int employeeId, int jobId, const QDate& anyDay) {
     const DateTime to = DateTime::fromQDate(first.addDays(first.daysInMonth()));
     return QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3 AND `%4`=%5 AND `%6`>=%7 AND `%8`<%9")
         .arg(QStringLiteral("t3"), QStringLiteral("f2"), QString::number(employeeId), QStringLiteral("f1"),
-             QString::number(jobId), QStringLiteral("f3"), Database::DateTimeLiteral(from), QStringLiteral("f3"),
-             Database::DateTimeLiteral(to));
+             QString::number(jobId), QStringLiteral("f3"), Database::DateTimeLiteral(from),
+             QStringLiteral("f3"), Database::DateTimeLiteral(to));
 }
 
 bool EnsureMonthQueryIndex(Database& db, QString* error) {
-    return db.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS `it3month` ON `t3`(`f2`, `f1`, `f3`)"), error);
+    return db.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS `it3month` ON `t3`(`f2`, `f1`, `f3`)"),
+                      error);
 }
 
 bool FillDayRow(JobCalcSettings& settings, Database& db, bool rowReady, bool htmlMode, const QLocale& locale,
@@ -152,7 +156,8 @@ bool FillDayRow(JobCalcSettings& settings, Database& db, bool rowReady, bool htm
 }
 
 bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int jobId, bool htmlMode,
-                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems, QString* error) {
+                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems,
+                   QString* error) {
     rows.clear();
     const QDate first = FirstOfMonth(settings.shownDate.date());
     if (!first.isValid())

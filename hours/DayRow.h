@@ -76,7 +76,8 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
 // hours (-1 when the records cannot be read) and overtime. Holidays of the
 // month that the job bills automatically count unless a record of that day
 // gave hours or overtime. Returns the month hours.
-double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int employeeId, QString* error = nullptr);
+double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int employeeId,
+                   QString* error = nullptr);
 
 // The totals at the foot of the printout.
 struct PrintTotals {

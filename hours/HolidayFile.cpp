@@ -113,7 +113,8 @@ FilePtr OpenFile(const QString& path, const char* mode) {
 }
 
 QStringList FileFilters() {
-    return {S(Str::HoliSupportedFiles) + QStringLiteral(" (*.holi)"), S(Str::HoliAllFiles) + QStringLiteral(" (*.*)")};
+    return {S(Str::HoliSupportedFiles) + QStringLiteral(" (*.holi)"),
+            S(Str::HoliAllFiles) + QStringLiteral(" (*.*)")};
 }
 } // namespace
 
@@ -130,9 +131,11 @@ QString UserLocaleName(const QLocale& locale) {
 
 QString HolidayFileText(const QList<_HOLIDAY_DEF>& defs, const HolidayFileHeader& header) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
-    QString text = QStringLiteral("; Holidays defined in \"%1\" v.%2\n").arg(QString::fromLatin1(AppInfo::kProductName),
-                                                                            QString::fromLatin1(AppInfo::kVersion));
-    text += QStringLiteral("; (Saved on %1)\n").arg(us.toString(header.savedAt, QStringLiteral("M/d/yyyy h:mm:ss AP")));
+    QString text =
+        QStringLiteral("; Holidays defined in \"%1\" v.%2\n")
+            .arg(QString::fromLatin1(AppInfo::kProductName), QString::fromLatin1(AppInfo::kVersion));
+    text += QStringLiteral("; (Saved on %1)\n")
+                .arg(us.toString(header.savedAt, QStringLiteral("M/d/yyyy h:mm:ss AP")));
     text += QStringLiteral("; (User Locale: %1)\n").arg(header.localeName);
     text += QStringLiteral("; (Country Code: %1)\n\n").arg(header.countryCode);
     for (const _HOLIDAY_DEF& def : defs) {

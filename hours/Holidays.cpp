@@ -7,8 +7,12 @@
 
 namespace {
 // Qt numbers weekdays 1 (Monday) .. 7 (Sunday); definitions 0 (Sunday) .. 6.
-int DefWeekday(const QDate& date) { return date.dayOfWeek() % 7; }
-int QtWeekday(int defWeekday) { return defWeekday == 0 ? Qt::Sunday : defWeekday; }
+int DefWeekday(const QDate& date) {
+    return date.dayOfWeek() % 7;
+}
+int QtWeekday(int defWeekday) {
+    return defWeekday == 0 ? Qt::Sunday : defWeekday;
+}
 
 // One run of a pattern letter in a date format, outside quoted text.
 struct Field {
@@ -41,7 +45,9 @@ QList<Field> FormatFields(const QString& format) {
     return fields;
 }
 
-bool IsWeekdayField(const Field& f) { return f.letter == u'd' && f.length >= 3; }
+bool IsWeekdayField(const Field& f) {
+    return f.letter == u'd' && f.length >= 3;
+}
 
 // Two relative definitions that have no date in 2000 compare equal there;
 // they are the same holiday only when their rules are the same.
@@ -166,14 +172,16 @@ QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int curr
     return HolidayDateText(def, locale, currentYear, MonthDayFormat());
 }
 
-QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int currentYear, const MonthDayFormat& md) {
+QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int currentYear,
+                        const MonthDayFormat& md) {
     if (!def.date.isValid())
         return {};
     const QDate defDate = def.date.date();
     if (def.kind == _HOLIDAY_DEF::Relative) {
         QString text = S(Str::HoliRelativeFormat);
-        const QString weekday =
-            def.weekday >= 0 && def.weekday <= 6 ? locale.dayName(QtWeekday(def.weekday), QLocale::LongFormat) : QString();
+        const QString weekday = def.weekday >= 0 && def.weekday <= 6
+                                    ? locale.dayName(QtWeekday(def.weekday), QLocale::LongFormat)
+                                    : QString();
         // One pass, so that a name holding "%M" or "%W" stays as it is.
         QString out;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -265,9 +273,9 @@ HolidayListCheck CheckHolidayList(const QList<_HOLIDAY_DEF>& list, Prompter& pro
     }
     for (int i = 0; i < list.size(); ++i) {
         if (list[i].name.trimmed().isEmpty()) {
-            const PromptAnswer answer = prompter.question(SF(Str::HoliBlankName, {dateText(list[i])}),
-                                                          PromptButtons::YesNoCancel, PromptAnswer::No,
-                                                          PromptIcon::Warning);
+            const PromptAnswer answer =
+                prompter.question(SF(Str::HoliBlankName, {dateText(list[i])}), PromptButtons::YesNoCancel,
+                                  PromptAnswer::No, PromptIcon::Warning);
             if (answer == PromptAnswer::Yes)
                 return {true, -1};
             return {false, i};
@@ -277,8 +285,8 @@ HolidayListCheck CheckHolidayList(const QList<_HOLIDAY_DEF>& list, Prompter& pro
 }
 
 bool ResetToDefaultHolidays(QList<_HOLIDAY_DEF>& list, HolidayIdCounter& ids, Prompter& prompter) {
-    if (!list.isEmpty() && prompter.question(S(Str::HoliResetQuestion), PromptButtons::YesNoCancel, PromptAnswer::No,
-                                             PromptIcon::Question) != PromptAnswer::Yes)
+    if (!list.isEmpty() && prompter.question(S(Str::HoliResetQuestion), PromptButtons::YesNoCancel,
+                                             PromptAnswer::No, PromptIcon::Question) != PromptAnswer::Yes)
         return false;
     QList<_HOLIDAY_DEF> defaults;
     DefaultUsHolidays(defaults);

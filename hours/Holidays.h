@@ -50,7 +50,8 @@ QString HolidayOrdinalText(int ordinal);
 // "Last Monday in May".
 QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int currentYear);
 // The same with the month-day format given.
-QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int currentYear, const MonthDayFormat& monthDay);
+QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int currentYear,
+                        const MonthDayFormat& monthDay);
 
 // A kind, ordinal, weekday and date the page accepts.
 bool IsValidHolidayDef(const _HOLIDAY_DEF& def);
@@ -63,10 +64,10 @@ int HolidaySortedPlace(const QList<_HOLIDAY_DEF>& list, const _HOLIDAY_DEF& def,
 // Ids for definitions made while the program runs: the next counter value
 // that no definition of the list uses.
 class HolidayIdCounter {
-public:
+  public:
     int next(const QList<_HOLIDAY_DEF>& inUse);
 
-private:
+  private:
     int m_last = 0;
 };
 

@@ -57,7 +57,8 @@ double WorkdayLength(const JobCalcSettings& settings, const QDate& date) {
 DayHours CalcDayHours(DayMinute timeIn, DayMinute timeOut, const JobCalcSettings& settings, const QDate& date,
                       DayMinute lunchIn, DayMinute lunchOut) {
     DayHours result;
-    const int mask = (timeIn ? kIn : 0) | (lunchIn ? kLunchIn : 0) | (lunchOut ? kLunchOut : 0) | (timeOut ? kOut : 0);
+    const int mask =
+        (timeIn ? kIn : 0) | (lunchIn ? kLunchIn : 0) | (lunchOut ? kLunchOut : 0) | (timeOut ? kOut : 0);
 
     double span = -1;
     double recordedLunch = -1; // only a full record has a lunch of its own
@@ -140,9 +141,9 @@ double TimeSpanHours(const DateTime& a, const DateTime& b, bool fullDayWhenEqual
 DayHours CalcDayHours(const DateTime& timeIn, const DateTime& timeOut, const JobCalcSettings& settings,
                       const DateTime& date, const DateTime& lunchIn, const DateTime& lunchOut,
                       _CALC_HRS_ERROR* problem) {
-    const DayHours result = CalcDayHours(MinuteOfDay(timeIn), MinuteOfDay(timeOut), settings,
-                                         date.isValid() ? date.date() : QDate(), MinuteOfDay(lunchIn),
-                                         MinuteOfDay(lunchOut));
+    const DayHours result =
+        CalcDayHours(MinuteOfDay(timeIn), MinuteOfDay(timeOut), settings,
+                     date.isValid() ? date.date() : QDate(), MinuteOfDay(lunchIn), MinuteOfDay(lunchOut));
     if (problem) {
         problem->kind = result.problem;
         problem->date = date;

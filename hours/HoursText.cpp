@@ -36,7 +36,9 @@ QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
     return plain.toString(std::trunc(hours), 'f', 0);
 }
 
-bool HoursUseEnglishPlural() { return S(Str::One) == u"1"; }
+bool HoursUseEnglishPlural() {
+    return S(Str::One) == u"1";
+}
 
 QString HoursLabel(const QString& number) {
     if (HoursUseEnglishPlural())
@@ -110,12 +112,14 @@ QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& l
             list += QStringLiteral("* %1\n").arg(S(Str::HrsProblemMore));
             break;
         }
-        list += QStringLiteral("* %1 - %2\n").arg(DayDateText(problems[i].date.date(), locale), ProblemKindText(problems[i].kind));
+        list += QStringLiteral("* %1 - %2\n")
+                    .arg(DayDateText(problems[i].date.date(), locale), ProblemKindText(problems[i].kind));
     }
     return list;
 }
 
-bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale) {
+bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems,
+                                 const QLocale& locale) {
     bool allMissing = true;
     for (const _CALC_HRS_ERROR& p : problems)
         allMissing = allMissing && p.kind == kCalcProblemMissing;

@@ -3,9 +3,9 @@
 #include "hours/HoursCalc.h"
 
 #include <QDate>
+#include <QList>
 #include <QLocale>
 #include <QString>
-#include <QList>
 
 class Prompter;
 
@@ -46,4 +46,5 @@ QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& l
 
 // Asks whether to print despite the problems; true only for Yes. The error
 // icon shows when every problem is a missing-information one.
-bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale);
+bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems,
+                                 const QLocale& locale);

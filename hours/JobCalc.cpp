@@ -45,7 +45,8 @@ bool ReadJobCalcColumns(Database& db, int jobId, JobCalcColumns& job, QString* e
     job.lunchThresholdMinutes = IntColumn(db, u"fc", ok, error);
     job.holidayHours = 0;
     const int hoursIndex = db.ColumnIndex(u"fd");
-    if (hoursIndex >= 0 && !db.ColumnIsNull(hoursIndex) && !db.ColumnDouble(hoursIndex, job.holidayHours, error))
+    if (hoursIndex >= 0 && !db.ColumnIsNull(hoursIndex) &&
+        !db.ColumnDouble(hoursIndex, job.holidayHours, error))
         ok = false;
     job.itemizedName.clear();
     const int nameIndex = db.ColumnIndex(u"fe");
@@ -65,7 +66,8 @@ double WorkdayLengthOf(const DateTime& begin, const DateTime& end) {
 
 void ApplyJobToCalcSettings(JobCalcSettings& settings, const JobCalcColumns* job) {
     if (!job) {
-        settings.weekdayLength = settings.saturdayLength = settings.sundayLength = settings.holidayLength = 24;
+        settings.weekdayLength = settings.saturdayLength = settings.sundayLength = settings.holidayLength =
+            24;
         settings.useMandatoryLunch = false;
         settings.minimumLunch = 0;
         settings.lunchThreshold = 0;
@@ -85,7 +87,8 @@ void ApplyJobToCalcSettings(JobCalcSettings& settings, const JobCalcColumns* job
     settings.lunchThreshold = job->lunchThresholdMinutes / 60.0;
     settings.autobillHolidays = (job->flags & kJobFlagAutobillHolidays) != 0;
     settings.autobillHours = job->holidayHours;
-    settings.itemizedColumnName = (job->flags & kJobFlagRenameItemized) ? job->itemizedName : S(Str::HrsItemized);
+    settings.itemizedColumnName =
+        (job->flags & kJobFlagRenameItemized) ? job->itemizedName : S(Str::HrsItemized);
     settings.holidayBackground = job->holidayBackground;
     settings.holidayText = job->holidayText;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hours/HoursCalc.h"
 #include "hours/HolidayStore.h"
+#include "hours/HoursCalc.h"
 
 #include <QList>
 #include <QString>

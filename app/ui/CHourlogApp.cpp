@@ -54,7 +54,7 @@ int CHourlogApp::run() {
 
     WriteProgramInfo(m_ctx, QCoreApplication::applicationFilePath());
 
-    StartUpState state;
+    StartUpState state(m_ctx.userLocale);
     if (PrepareStartUp(m_ctx, state)) {
         CHourlogDlg dlg(m_ctx, state);
         m_prompter.setParentWidget(&dlg);

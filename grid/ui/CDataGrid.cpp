@@ -4,6 +4,7 @@
 #include "app/StringTable.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -28,11 +29,13 @@ QColor toQColor(ColorRef c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlu
 ColorRef fromQColor(const QColor& c) { return MakeColorRef(c.red(), c.green(), c.blue()); }
 
 // The space a font keeps above its capitals, which the row height adds to the
-// text height so that rows do not look cramped.
+// text height so that rows do not look cramped. Many Linux fonts keep almost
+// none, so at least a third of the em is taken, as the usual desktop fonts of
+// other systems keep.
 int internalLeading(const QFont& font) {
     const QFontMetrics fm(font);
     const int em = QFontInfo(font).pixelSize();
-    return std::max(0, fm.height() - em);
+    return std::max({0, fm.height() - em, em / 3});
 }
 
 int lineHeight(const QFont& font) { return QFontMetrics(font).height() + internalLeading(font); }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTime>
 #include <QVBoxLayout>
@@ -59,9 +60,11 @@ protected:
         const QLocale locale;
         const QString names[3] = {S(Str::SchemeSampleWeekday), S(Str::SchemeSampleSunday),
                                   S(Str::SchemeSampleHoliday)};
-        const QString values[3] = {locale.toString(QTime(8, 30), QLocale::ShortFormat),
-                                   locale.toString(QTime(12, 15), QLocale::ShortFormat),
-                                   locale.toString(QTime(17, 45), QLocale::ShortFormat)};
+        // The short time format without seconds, as the time sheet shows times.
+        QString format = locale.timeFormat(QLocale::ShortFormat);
+        format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+        const QString values[3] = {locale.toString(QTime(8, 30), format), locale.toString(QTime(12, 15), format),
+                                   locale.toString(QTime(17, 45), format)};
         const QFontMetrics fm(font());
         constexpr int pad = 5;
         int nameW = 0;

@@ -9,7 +9,7 @@
 
 class Prompter;
 class QAction;
-class QColorDialog;
+#include <QColorDialog>
 class QMenu;
 class QPushButton;
 

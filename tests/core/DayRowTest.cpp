@@ -13,11 +13,13 @@ using Record = TimeSheetDb::Record;
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 const QLocale kGerman(QLocale::German, QLocale::Germany);
 
-QTime T(int h, int m = 0) { return QTime(h, m); }
+QTime T(int h, int m = 0) {
+    return QTime(h, m);
+}
 
 // July 2011: Friday the 1st, Independence Day on Monday the 4th, Sunday the 31st.
 class JulyMonth : public ::testing::Test {
-protected:
+  protected:
     JulyMonth() : t(kUs), store(t) {
         TimeSheetDb::Job job;
         job.weekdayBegin = T(9);
@@ -39,14 +41,15 @@ protected:
         SetShownMonth(settings, DateTime::fromQDate(QDate(2011, 7, 15)), defs);
 
         // Written out of date order: each day finds its own record.
-        add(31, {T(10), {}, {}, T(12)});                           // Sunday: all overtime
-        add(8, {T(9), {}, {}, {}});                                // a single time
-        add(1, {T(9), T(12), T(12, 30), T(18, 30), QStringLiteral("apples, , 12;;x"), QStringLiteral("Busy")});
-        add(2, {T(9), {}, {}, T(13), QStringLiteral(" - ")});      // Saturday: all overtime
+        add(31, {T(10), {}, {}, T(12)}); // Sunday: all overtime
+        add(8, {T(9), {}, {}, {}});      // a single time
+        add(1,
+            {T(9), T(12), T(12, 30), T(18, 30), QStringLiteral("apples, , 12;;x"), QStringLiteral("Busy")});
+        add(2, {T(9), {}, {}, T(13), QStringLiteral(" - ")});          // Saturday: all overtime
         add(5, {{}, {}, {}, {}, {}, QStringLiteral("office closed")}); // a holiday, comments only
-        add(6, {T(9), {}, {}, T(12)});                             // a holiday with times
-        add(7, {T(9), {}, {}, T(15)});                             // mandatory lunch
-        add(12, {T(9), T(13), T(12), T(17)});                      // lunch out before lunch in
+        add(6, {T(9), {}, {}, T(12)});                                 // a holiday with times
+        add(7, {T(9), {}, {}, T(15)});                                 // mandatory lunch
+        add(12, {T(9), T(13), T(12), T(17)});                          // lunch out before lunch in
         // Not part of the month, the employee or the job.
         store.addRecord(jobId, employee, QDate(2011, 6, 30), {T(9), {}, {}, T(17)});
         store.addRecord(jobId, employee, QDate(2011, 8, 1), {T(9), {}, {}, T(17)});
@@ -54,7 +57,9 @@ protected:
         store.addRecord(otherJob, employee, QDate(2011, 7, 1), {T(9), {}, {}, T(17)});
     }
 
-    void add(int day, const Record& r) { ids[day] = store.addRecord(jobId, employee, QDate(2011, 7, day), r); }
+    void add(int day, const Record& r) {
+        ids[day] = store.addRecord(jobId, employee, QDate(2011, 7, day), r);
+    }
 
     TestContext t;
     TimeSheetDb store;
@@ -85,7 +90,9 @@ TEST_F(JulyMonth, DayRowsOfTheGrid) {
         {7, {"9:00 AM", "", "", "3:00 PM", "5.5*", "", "", ""}, true},
         {8, {"9:00 AM", "", "", "", "", "", "", ""}, true},
         {9, {"", "", "", "", "", "", "", ""}, false},
-        {12, {"9:00 AM", "1:00 PM", "12:00 PM", "5:00 PM", "8", "", "", ""}, true}, // the 23-hour lunch is not deducted
+        {12,
+         {"9:00 AM", "1:00 PM", "12:00 PM", "5:00 PM", "8", "", "", ""},
+         true}, // the 23-hour lunch is not deducted
         {31, {"10:00 AM", "", "", "12:00 PM", "", "2", "", ""}, true},
     };
     for (const Expected& e : expected) {
@@ -127,7 +134,8 @@ TEST_F(JulyMonth, PrintoutRowsAndTotals) {
     EXPECT_EQ(texts.overtime, QStringLiteral("7"));
     EXPECT_EQ(texts.itemizedCount, QStringLiteral("3"));
     const PrintTotalTexts none = FormatPrintTotals(PrintTotals(), kUs);
-    EXPECT_EQ(QStringList({none.daysWorked, none.hours, none.overtime, none.itemizedCount}), QStringList({"", "", "", ""}));
+    EXPECT_EQ(QStringList({none.daysWorked, none.hours, none.overtime, none.itemizedCount}),
+              QStringList({"", "", "", ""}));
 }
 
 TEST_F(JulyMonth, MonthTotalsBillPendingHolidays) {
@@ -243,5 +251,6 @@ TEST(MonthQuery, BoundsAndIndex) {
     QString plan;
     store.db.ColumnText(store.db.ColumnIndex(u"detail"), plan);
     store.db.Finalize();
-    EXPECT_TRUE(plan.contains(QStringLiteral("it3month (f2=? AND f1=? AND f3>? AND f3<?)"))) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("it3month (f2=? AND f1=? AND f3>? AND f3<?)")))
+        << plan.toStdString();
 }

@@ -4,11 +4,11 @@
 #include "support/HolidayDefs.h"
 #include "support/TestContext.h"
 
+#include "support/QtPrinters.h"
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ QStringList Described(const QList<_HOLIDAY_DEF>& defs) {
                    .arg(d.kind)
                    .arg(d.ordinal)
                    .arg(d.weekday)
-                   .arg(d.date.isValid() ? d.date.date().toString(Qt::ISODate) : QStringLiteral("none"), d.name);
+                   .arg(d.date.isValid() ? d.date.date().toString(Qt::ISODate) : QStringLiteral("none"),
+                        d.name);
     return out;
 }
 
@@ -48,7 +49,8 @@ TEST(HolidayFile, WritesHeaderAndDefinitionLines) {
     _HOLIDAY_DEF broken = FixedHoliday(1, 1, QStringLiteral("Say \"hi\", twice\nplease"));
     broken.date = DateTime();
     defs.push_back(broken);
-    const HolidayFileHeader header{QDateTime(QDate(2026, 12, 6), QTime(9, 58, 44)), QStringLiteral("English_United States.1252"), 1};
+    const HolidayFileHeader header{QDateTime(QDate(2026, 12, 6), QTime(9, 58, 44)),
+                                   QStringLiteral("English_United States.1252"), 1};
     EXPECT_EQ(HolidayFileText(defs, header),
               QStringLiteral("; Holidays defined in \"Quillmark - Time Sheet\" v.1.2.3\n"
                              "; (Saved on 12/6/2026 9:58:44 AM)\n"
@@ -58,7 +60,8 @@ TEST(HolidayFile, WritesHeaderAndDefinitionLines) {
                              "1,0,0,12,25,\"Christmas\"\n"
                              "2,5,1,5,1,\"Memorial Day\"\n"
                              "1,0,0,-1,-1,\"Say \"\"hi\"\", twice please\"\n"));
-    EXPECT_TRUE(UserLocaleName(QLocale(QLocale::German, QLocale::Germany)).startsWith(QStringLiteral("German_Germany.")));
+    EXPECT_TRUE(UserLocaleName(QLocale(QLocale::German, QLocale::Germany))
+                    .startsWith(QStringLiteral("German_Germany.")));
 }
 
 TEST(HolidayFile, ReadsDefinitionLines) {
@@ -68,11 +71,14 @@ TEST(HolidayFile, ReadsDefinitionLines) {
         QStringList expected;
     } cases[] = {
         {"comments and blank lines only", "; one\n\n   ; two\n\t\n", {}},
-        {"line feeds", "1,0,0,12,25,\"Christmas\"\n2,5,1,5,1,\"Memorial Day\"\n",
+        {"line feeds",
+         "1,0,0,12,25,\"Christmas\"\n2,5,1,5,1,\"Memorial Day\"\n",
          {"1|0|0|2000-12-25|Christmas", "2|5|1|2000-05-01|Memorial Day"}},
-        {"carriage returns", "1,0,0,12,25,\"Christmas\"\r\n2,5,1,5,1,\"Memorial Day\"\r\n",
+        {"carriage returns",
+         "1,0,0,12,25,\"Christmas\"\r\n2,5,1,5,1,\"Memorial Day\"\r\n",
          {"1|0|0|2000-12-25|Christmas", "2|5|1|2000-05-01|Memorial Day"}},
-        {"commas and quotes in the name", "2,1,0,11,9,\"Day of the Dead, Part \"\"2\"\"\"",
+        {"commas and quotes in the name",
+         "2,1,0,11,9,\"Day of the Dead, Part \"\"2\"\"\"",
          {"2|1|0|2000-11-01|Day of the Dead, Part \"2\""}},
         {"five fields give an empty name", "1,0,0,12,25", {"1|0|0|2000-12-25|"}},
         {"a name without quotes", "  1,0,0,7,4,  Fourth  ", {"1|0|0|2000-07-04|Fourth"}},
@@ -170,14 +176,19 @@ TEST(HolidayFileCommands, FailuresAreReportedAndKeepTheList) {
 
     const QStringList messages = t.prompter.messages();
     ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(messages[0], QStringLiteral("Failed to load Holidays from the following file due to unrecognized format:\n\n") + bad);
-    EXPECT_EQ(messages[1], QStringLiteral("Failed to load Holidays from the following file:\n\n%1\n\nError Code: %2\n"
-                                          "Windows Error Description: %3")
-                               .arg(missing)
-                               .arg(ENOENT)
-                               .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
-    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("Failed to save Holidays into the following file:\n\n") + intoNowhere +
-                                       QStringLiteral("\n\nError Code: %1\n").arg(ENOENT)));
+    EXPECT_EQ(
+        messages[0],
+        QStringLiteral("Failed to load Holidays from the following file due to unrecognized format:\n\n") +
+            bad);
+    EXPECT_EQ(messages[1],
+              QStringLiteral("Failed to load Holidays from the following file:\n\n%1\n\nError Code: %2\n"
+                             "Windows Error Description: %3")
+                  .arg(missing)
+                  .arg(ENOENT)
+                  .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_TRUE(
+        messages[2].startsWith(QStringLiteral("Failed to save Holidays into the following file:\n\n") +
+                               intoNowhere + QStringLiteral("\n\nError Code: %1\n").arg(ENOENT)));
     for (const FakePrompter::Call& call : t.prompter.calls)
         if (call.kind == FakePrompter::Kind::Message) {
             EXPECT_EQ(call.icon, PromptIcon::Error);

@@ -46,7 +46,8 @@ TEST(ResolveHoliday, FixedAndRelativeDates) {
         {2011, FixedHoliday(12, 25, X), QDate(2011, 12, 25)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Resolved(c.year, c.def), c.expected) << c.year << " " << c.def.ordinal << "/" << c.def.weekday;
+        EXPECT_EQ(Resolved(c.year, c.def), c.expected)
+            << c.year << " " << c.def.ordinal << "/" << c.def.weekday;
 
     _HOLIDAY_DEF unknownKind = FixedHoliday(1, 1, X);
     unknownKind.kind = 3;
@@ -70,7 +71,8 @@ TEST(BuildYearHolidays, UnitedStatesListOverThreeYears) {
                            "11-28 Thanksgiving Day", "12-25 Christmas"}));
 
     // Days without a date that year are left out; the order of the definitions is kept.
-    const QList<_HOLIDAY_DEF> odd = {FixedHoliday(2, 29, QStringLiteral("Leap")), RelativeHoliday(Fifth, Mon, 5, QStringLiteral("Fifth")),
+    const QList<_HOLIDAY_DEF> odd = {FixedHoliday(2, 29, QStringLiteral("Leap")),
+                                     RelativeHoliday(Fifth, Mon, 5, QStringLiteral("Fifth")),
                                      FixedHoliday(1, 2, QStringLiteral("Early"))};
     EXPECT_EQ(YearTexts(BuildYearHolidays(odd, QDate(2013, 6, 1))), QStringList({"1-2 Early"}));
     EXPECT_EQ(YearTexts(BuildYearHolidays(odd, QDate(2012, 6, 1))), QStringList({"2-29 Leap", "1-2 Early"}));
@@ -80,7 +82,7 @@ TEST(BuildYearHolidays, UnitedStatesListOverThreeYears) {
 TEST(CompareHolidayDates, OrdersByTheYear2000WithUndatedFirst) {
     const _HOLIDAY_DEF jan1 = FixedHoliday(1, 1, X);
     const _HOLIDAY_DEF may29 = FixedHoliday(5, 29, X);
-    const _HOLIDAY_DEF lastMonMay = RelativeHoliday(Last, Mon, 5, X); // 29 May 2000
+    const _HOLIDAY_DEF lastMonMay = RelativeHoliday(Last, Mon, 5, X);   // 29 May 2000
     const _HOLIDAY_DEF fifthMonFeb = RelativeHoliday(Fifth, Mon, 2, X); // none in February 2000
     EXPECT_EQ(CompareHolidayDates(jan1, may29), 1);
     EXPECT_EQ(CompareHolidayDates(may29, jan1), -1);
@@ -106,7 +108,8 @@ TEST(HolidayDateText, PageTextsInTwoLocales) {
     EXPECT_EQ(HolidayDateText(leapDay, kUs, 2011), QString());
     EXPECT_EQ(HolidayDateText(leapDay, kUs, 2012), QStringLiteral("February 29"));
     EXPECT_EQ(HolidayDateText(memorial, kUs, 2011), QStringLiteral("Last Monday in May"));
-    EXPECT_EQ(HolidayDateText(RelativeHoliday(First, Sun, 9, X), kUs, 2011), QStringLiteral("1st Sunday in September"));
+    EXPECT_EQ(HolidayDateText(RelativeHoliday(First, Sun, 9, X), kUs, 2011),
+              QStringLiteral("1st Sunday in September"));
     EXPECT_EQ(HolidayDateText(memorial, kGerman, 2011), QStringLiteral("Last Montag in Mai"));
 
     // The fallback when the locale's format gives no clean month-day part.
@@ -127,8 +130,8 @@ TEST(HolidayDateText, MonthDayFormatCutFromTheLongFormat) {
         {"dddd, d. MMMM yyyy", "d. MMMM", false},
         {"dddd, d 'de' MMMM 'de' y", "d 'de' MMMM", false}, // quoted text is not a field
         {"y'年'M'月'd'日'dddd", "M'月'd", true},
-        {"MMMM yyyy, d", "", true},       // a year between the month and the day
-        {"d g MMMM", "", false},          // an era between them
+        {"MMMM yyyy, d", "", true}, // a year between the month and the day
+        {"d g MMMM", "", false},    // an era between them
         {"yyyy", "", true},
     };
     for (const Case& c : cases) {
@@ -154,24 +157,48 @@ TEST(CheckHolidayList, RefusesTooManyInvalidAndSameDateDefinitions) {
     const _HOLIDAY_DEF a = FixedHoliday(1, 1, QStringLiteral("A"));
 
     const Case cases[] = {
-        {"bad kind", {a, badKind}, "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the list...", 1},
-        {"bad ordinal", {badOrdinal}, "Correct the following Holiday to continue:\n\n Monday in March\tBad\n\nThis Holiday is also highlighted in the list...", 0},
-        {"no date", {a, noDate}, "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the list...", 1},
+        {"bad kind",
+         {a, badKind},
+         "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the "
+         "list...",
+         1},
+        {"bad ordinal",
+         {badOrdinal},
+         "Correct the following Holiday to continue:\n\n Monday in March\tBad\n\nThis Holiday is also "
+         "highlighted in the list...",
+         0},
+        {"no date",
+         {a, noDate},
+         "Correct the following Holiday to continue:\n\n\tBad\n\nThis Holiday is also highlighted in the "
+         "list...",
+         1},
         {"two fixed on one day",
-         {a, FixedHoliday(7, 4, QStringLiteral("Independence")), FixedHoliday(7, 4, QStringLiteral("Fourth"))},
-         "The following Holidays are set for the same date:\n\nJuly 4\tIndependence\nJuly 4\tFourth\n\nThe first Holiday is also highlighted in the list.\n\nPlease correct...",
+         {a, FixedHoliday(7, 4, QStringLiteral("Independence")),
+          FixedHoliday(7, 4, QStringLiteral("Fourth"))},
+         "The following Holidays are set for the same date:\n\nJuly 4\tIndependence\nJuly 4\tFourth\n\nThe "
+         "first Holiday is also highlighted in the list.\n\nPlease correct...",
          1},
         {"last and fifth Monday of May 2000",
-         {RelativeHoliday(Last, Mon, 5, QStringLiteral("Memorial")), RelativeHoliday(Fifth, Mon, 5, QStringLiteral("Fifth"))},
-         "The following Holidays are set for the same date:\n\nLast Monday in May\tMemorial\n5th Monday in May\tFifth\n\nThe first Holiday is also highlighted in the list.\n\nPlease correct...",
+         {RelativeHoliday(Last, Mon, 5, QStringLiteral("Memorial")),
+          RelativeHoliday(Fifth, Mon, 5, QStringLiteral("Fifth"))},
+         "The following Holidays are set for the same date:\n\nLast Monday in May\tMemorial\n5th Monday in "
+         "May\tFifth\n\nThe first Holiday is also highlighted in the list.\n\nPlease correct...",
          0},
         {"a fixed and a relative one on one date",
-         {FixedHoliday(5, 29, QStringLiteral("Fixed")), RelativeHoliday(Last, Mon, 5, QStringLiteral("Relative"))}, "", -1},
+         {FixedHoliday(5, 29, QStringLiteral("Fixed")),
+          RelativeHoliday(Last, Mon, 5, QStringLiteral("Relative"))},
+         "",
+         -1},
         {"two different rules without a date in 2000",
-         {RelativeHoliday(Fifth, Mon, 2, QStringLiteral("M")), RelativeHoliday(Fifth, Wed, 2, QStringLiteral("W"))}, "", -1},
+         {RelativeHoliday(Fifth, Mon, 2, QStringLiteral("M")),
+          RelativeHoliday(Fifth, Wed, 2, QStringLiteral("W"))},
+         "",
+         -1},
         {"the same rule twice without a date in 2000",
-         {RelativeHoliday(Fifth, Mon, 2, QStringLiteral("M")), RelativeHoliday(Fifth, Mon, 2, QStringLiteral("N"))},
-         "The following Holidays are set for the same date:\n\n5th Monday in February\tM\n5th Monday in February\tN\n\nThe first Holiday is also highlighted in the list.\n\nPlease correct...",
+         {RelativeHoliday(Fifth, Mon, 2, QStringLiteral("M")),
+          RelativeHoliday(Fifth, Mon, 2, QStringLiteral("N"))},
+         "The following Holidays are set for the same date:\n\n5th Monday in February\tM\n5th Monday in "
+         "February\tN\n\nThe first Holiday is also highlighted in the list.\n\nPlease correct...",
          0},
     };
     for (const Case& c : cases) {
@@ -203,18 +230,22 @@ TEST(CheckHolidayList, AtMost365Definitions) {
 }
 
 TEST(CheckHolidayList, BlankNamesAskOnce) {
-    const QList<_HOLIDAY_DEF> list = {FixedHoliday(1, 1, QStringLiteral("A")), FixedHoliday(2, 1, QStringLiteral("  \t")),
+    const QList<_HOLIDAY_DEF> list = {FixedHoliday(1, 1, QStringLiteral("A")),
+                                      FixedHoliday(2, 1, QStringLiteral("  \t")),
                                       FixedHoliday(3, 1, QString())};
     FakePrompter prompter;
     prompter.answers = {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel};
-    EXPECT_TRUE(CheckHolidayList(list, prompter, kUs, 2011).accepted); // Yes: no question about the second blank
+    EXPECT_TRUE(
+        CheckHolidayList(list, prompter, kUs, 2011).accepted); // Yes: no question about the second blank
     const HolidayListCheck no = CheckHolidayList(list, prompter, kUs, 2011);
     EXPECT_FALSE(no.accepted);
     EXPECT_EQ(no.selectIndex, 1);
     EXPECT_FALSE(CheckHolidayList(list, prompter, kUs, 2011).accepted);
 
     ASSERT_EQ(prompter.calls.size(), 3u);
-    EXPECT_EQ(prompter.calls[0].text, QStringLiteral("The following Holiday's name is blank:\n\nFebruary 1\n\nDo you want to continue?"));
+    EXPECT_EQ(
+        prompter.calls[0].text,
+        QStringLiteral("The following Holiday's name is blank:\n\nFebruary 1\n\nDo you want to continue?"));
     EXPECT_EQ(prompter.calls[0].buttons, PromptButtons::YesNoCancel);
     EXPECT_EQ(prompter.calls[0].defaultButton, PromptAnswer::No);
     EXPECT_EQ(prompter.calls[0].icon, PromptIcon::Warning);
@@ -234,8 +265,10 @@ TEST(HolidayPage, ResetToTheUnitedStatesListAndNewIds) {
     EXPECT_FALSE(ResetToDefaultHolidays(list, ids, prompter));
     EXPECT_EQ(list.size(), 1);
     EXPECT_TRUE(ResetToDefaultHolidays(list, ids, prompter));
-    EXPECT_EQ(prompter.questions().front(),
-              QStringLiteral("Do you want to overwrite the current list of Holidays with the predefined U.S. Holidays?"));
+    EXPECT_EQ(
+        prompter.questions().front(),
+        QStringLiteral(
+            "Do you want to overwrite the current list of Holidays with the predefined U.S. Holidays?"));
     QSet<int> unique;
     for (const _HOLIDAY_DEF& def : list)
         unique.insert(def.id);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-DayMinute T(int hour, int minute = 0) { return hour * 60 + minute; }
+DayMinute T(int hour, int minute = 0) {
+    return hour * 60 + minute;
+}
 constexpr DayMinute None = std::nullopt;
 
 // 1 June 2011 is a Wednesday; 4 June a Saturday; 5 June a Sunday.
@@ -29,16 +31,17 @@ TEST(TimeSpanHours, SpansAcrossMidnightEqualTimesAndMissingTimes) {
         bool fullDay;
         double expected;
     } cases[] = {
-        {T(22), T(6), false, 8},          // overnight shift
-        {T(9), T(9), true, 24},           // equal times are a full day
-        {T(9), T(9), false, 0},           // ... or nothing for a lunch
+        {T(22), T(6), false, 8}, // overnight shift
+        {T(9), T(9), true, 24},  // equal times are a full day
+        {T(9), T(9), false, 0},  // ... or nothing for a lunch
         {T(9), T(17, 20), false, 500.0 / 60},
         {T(23, 59), T(0, 1), false, 2.0 / 60},
         {None, T(9), true, -1},
         {T(9), None, true, -1},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(TimeSpanHours(c.a, c.b, c.fullDay), c.expected) << c.a.value_or(-1) << " " << c.b.value_or(-1);
+        EXPECT_DOUBLE_EQ(TimeSpanHours(c.a, c.b, c.fullDay), c.expected)
+            << c.a.value_or(-1) << " " << c.b.value_or(-1);
 }
 
 TEST(CalcDayHours, EveryPresenceMaskTakesItsSpanAndProblem) {
@@ -50,11 +53,11 @@ TEST(CalcDayHours, EveryPresenceMaskTakesItsSpanAndProblem) {
         double hours;
         int problem;
     } cases[] = {
-        {0, -1, kCalcProblemNone},     {1, -1, kCalcProblemMissing},   {2, -1, kCalcProblemMissing},
-        {4, -1, kCalcProblemMissing},  {8, -1, kCalcProblemMissing},   {5, -1, kCalcProblemMissing},
-        {6, -1, kCalcProblemMissing},  {10, -1, kCalcProblemMissing},  {3, 4, kCalcProblemNone},
-        {7, 4, kCalcProblemPartial},   {12, 2.5, kCalcProblemNone},    {14, 2.5, kCalcProblemPartial},
-        {9, 7, kCalcProblemNone},      {11, 7, kCalcProblemPartial},   {13, 7, kCalcProblemPartial},
+        {0, -1, kCalcProblemNone},    {1, -1, kCalcProblemMissing},  {2, -1, kCalcProblemMissing},
+        {4, -1, kCalcProblemMissing}, {8, -1, kCalcProblemMissing},  {5, -1, kCalcProblemMissing},
+        {6, -1, kCalcProblemMissing}, {10, -1, kCalcProblemMissing}, {3, 4, kCalcProblemNone},
+        {7, 4, kCalcProblemPartial},  {12, 2.5, kCalcProblemNone},   {14, 2.5, kCalcProblemPartial},
+        {9, 7, kCalcProblemNone},     {11, 7, kCalcProblemPartial},  {13, 7, kCalcProblemPartial},
         {15, 6.5, kCalcProblemNone},
     };
     for (const Case& c : cases) {
@@ -83,7 +86,8 @@ TEST(CalcDayHours, WorkedSpansSequenceChecksAndOvertime) {
         {"lunch out before lunch in", T(9), T(13), T(12), T(17), 8, -1, kCalcProblemSequence},
         {"lunch before time in", T(9), T(8), T(8, 30), T(17), 7.5, -1, kCalcProblemSequence},
         {"overnight with lunch in the shift", T(22), T(2), T(2, 30), T(6), 7.5, -1, kCalcProblemNone},
-        {"overnight with lunch outside the shift", T(22), T(12), T(12, 30), T(6), 7.5, -1, kCalcProblemSequence},
+        {"overnight with lunch outside the shift", T(22), T(12), T(12, 30), T(6), 7.5, -1,
+         kCalcProblemSequence},
         {"overnight lunch order is not checked", T(22), T(23), T(22, 30), T(6), 8, -1, kCalcProblemNone},
         {"overtime past the workday", T(9), T(12), T(12, 30), T(18, 30), 8, 1, kCalcProblemNone},
     };
@@ -130,7 +134,8 @@ TEST(CalcDayHours, MandatoryLunchAppliesFromTheThresholdWhenLunchIsShort) {
 
 TEST(CalcDayHours, WorkdayLengthFollowsHolidaysThenWeekends) {
     JobCalcSettings s = EightHourJob();
-    s.holidays = {{6, 5, QStringLiteral("A Sunday holiday")}, {6, 5, QStringLiteral("Second on the same day")}};
+    s.holidays = {{6, 5, QStringLiteral("A Sunday holiday")},
+                  {6, 5, QStringLiteral("Second on the same day")}};
 
     EXPECT_EQ(WorkdayLength(s, kWednesday), 8);
     EXPECT_EQ(WorkdayLength(s, kSaturday), 0);
@@ -149,7 +154,9 @@ TEST(CalcDayHours, WorkdayLengthFollowsHolidaysThenWeekends) {
 
 TEST(CalcDayHours, StoredTimesCountHourAndMinuteOnly) {
     // Stored times carry the day they were typed and may carry seconds.
-    const auto at = [](int day, int h, int m, int s) { return DateTime::fromDateAndTime(QDate(2026, 12, day), QTime(h, m, s)); };
+    const auto at = [](int day, int h, int m, int s) {
+        return DateTime::fromDateAndTime(QDate(2026, 12, day), QTime(h, m, s));
+    };
     EXPECT_DOUBLE_EQ(TimeSpanHours(at(1, 9, 0, 59), at(20, 17, 0, 1), false), 8);
     EXPECT_EQ(TimeSpanHours(DateTime(), at(1, 9, 0, 0), true), -1);
 
@@ -157,7 +164,8 @@ TEST(CalcDayHours, StoredTimesCountHourAndMinuteOnly) {
     s.weekdayLength = 8;
     _CALC_HRS_ERROR problem;
     const DateTime date = DateTime::fromDateAndTime(QDate(2011, 6, 1), QTime(0, 0, 30));
-    const DayHours d = CalcDayHours(at(1, 9, 0, 0), at(1, 18, 0, 0), s, date, at(2, 12, 0, 0), DateTime(), &problem);
+    const DayHours d =
+        CalcDayHours(at(1, 9, 0, 0), at(1, 18, 0, 0), s, date, at(2, 12, 0, 0), DateTime(), &problem);
     EXPECT_EQ(d.hours, 8);
     EXPECT_EQ(d.overtime, 1);
     EXPECT_EQ(problem.kind, kCalcProblemPartial);

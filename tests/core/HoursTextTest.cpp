@@ -22,18 +22,18 @@ TEST(FormatHours, DecimalsFollowTheTruncatedHundredths) {
         {8.5, true, "8.5", "8,5"},
         {8.25, true, "8.25", "8,25"},
         {8.05, true, "8.05", "8,05"},
-        {500 / 60.0, true, "8.33", "8,33"},   // 8 h 20 min
-        {450 / 60.0, true, "7.5", "7,5"},     // 7 h 30 min
-        {8.9999999, true, "9.00", "9,00"},    // just below a whole number
+        {500 / 60.0, true, "8.33", "8,33"}, // 8 h 20 min
+        {450 / 60.0, true, "7.5", "7,5"},   // 7 h 30 min
+        {8.9999999, true, "9.00", "9,00"},  // just below a whole number
         {0, true, "", ""},
         {0, false, "0", "0"},
-        {0.004, true, "", ""},                 // under one hundredth
+        {0.004, true, "", ""}, // under one hundredth
         {-1, false, "", ""},
         {10, true, "10", "10"},
         {0.05, true, "0.05", "0,05"},
         {1.1, true, "1.1", "1,1"},
         {12.75, true, "12.75", "12,75"},
-        {1234.5, true, "1234.5", "1234,5"},   // no group separators
+        {1234.5, true, "1234.5", "1234,5"}, // no group separators
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatHours(c.hours, c.blankWhenZero, kUs), QString::fromUtf8(c.us)) << c.hours;
@@ -69,21 +69,24 @@ TEST(HoursTexts, StatusBarPanes) {
         {QDate(), true, "?"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WorkdayText(s, DateTime::fromQDate(c.date), c.rows, kUs), QString::fromUtf8(c.text)) << c.date.toString().toStdString();
+        EXPECT_EQ(WorkdayText(s, DateTime::fromQDate(c.date), c.rows, kUs), QString::fromUtf8(c.text))
+            << c.date.toString().toStdString();
 }
 
 TEST(HoursTexts, DayDateAbbreviatesTheWeekday) {
     EXPECT_EQ(DayDateText(QDate(2011, 6, 1), kUs), QStringLiteral("Wed, June 1, 2011"));
     EXPECT_EQ(DayDateText(QDate(), kUs), QStringLiteral("-"));
     const QString german = DayDateText(QDate(2011, 6, 1), kGerman);
-    EXPECT_TRUE(german.startsWith(kGerman.dayName(Qt::Wednesday, QLocale::ShortFormat))) << german.toStdString();
+    EXPECT_TRUE(german.startsWith(kGerman.dayName(Qt::Wednesday, QLocale::ShortFormat)))
+        << german.toStdString();
     EXPECT_TRUE(german.contains(QStringLiteral("Juni"))) << german.toStdString();
 }
 
 TEST(ProblemList, ListsEightProblemsThenSaysThereAreMore) {
     QList<_CALC_HRS_ERROR> problems;
     for (int day = 1; day <= 11; ++day)
-        problems.push_back({day == 2 ? kCalcProblemSequence : kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, day))});
+        problems.push_back({day == 2 ? kCalcProblemSequence : kCalcProblemMissing,
+                            DateTime::fromQDate(QDate(2011, 6, day))});
     const QString list = ProblemListText(problems, kUs);
     const QStringList lines = list.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 9);
@@ -97,8 +100,10 @@ TEST(ProblemList, ListsEightProblemsThenSaysThereAreMore) {
 }
 
 TEST(ProblemList, QuestionIconAndAnswer) {
-    const QList<_CALC_HRS_ERROR> missingOnly = {{kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))}};
-    const QList<_CALC_HRS_ERROR> mixed = {{kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))}, {kCalcProblemPartial, DateTime::fromQDate(QDate(2011, 6, 3))}};
+    const QList<_CALC_HRS_ERROR> missingOnly = {
+        {kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))}};
+    const QList<_CALC_HRS_ERROR> mixed = {{kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))},
+                                          {kCalcProblemPartial, DateTime::fromQDate(QDate(2011, 6, 3))}};
 
     FakePrompter prompter;
     prompter.answers = {PromptAnswer::Yes, PromptAnswer::No};
@@ -109,8 +114,9 @@ TEST(ProblemList, QuestionIconAndAnswer) {
     EXPECT_EQ(prompter.calls[1].icon, PromptIcon::Warning);
     EXPECT_EQ(prompter.calls[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompter.calls[0].defaultButton, PromptAnswer::No);
-    EXPECT_EQ(prompter.calls[0].text,
-              QStringLiteral("Inconsistencies found while calculating the time sheet for the following date(s):\n\n"
-                             "* Wed, June 1, 2011 - Information is missing to calculate hours\n"
-                             "\n\nDo you want to print the time sheet anyway?"));
+    EXPECT_EQ(
+        prompter.calls[0].text,
+        QStringLiteral("Inconsistencies found while calculating the time sheet for the following date(s):\n\n"
+                       "* Wed, June 1, 2011 - Information is missing to calculate hours\n"
+                       "\n\nDo you want to print the time sheet anyway?"));
 }

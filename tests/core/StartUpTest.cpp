@@ -26,7 +26,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // Rewrites the information record of a database file.
 void setInfo(TestContext& t, const QString& path, const QString& typeTag, const QString& version) {
-    Database db;
+    Database db(t.ctx.userLocale);
     QString error;
     ASSERT_TRUE(OpenDatabase(db, path, CurrentDatabaseInfo(), 1, t.clock, &error)) << error.toStdString();
     DatabaseInfo info = CurrentDatabaseInfo();
@@ -49,7 +49,7 @@ TEST(StartUp, DatabaseFolderRule) {
 
 TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     TestContext t;
-    StartUpState state;
+    StartUpState state(t.ctx.userLocale);
     ASSERT_TRUE(PrepareStartUp(t.ctx, state)) << t.prompter.messages().join(u'|').toStdString();
     EXPECT_TRUE(t.prompter.calls.empty());
     EXPECT_EQ(state.databasePath, DatabaseFilePath(t.ctx.appDataFolder));
@@ -59,8 +59,10 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
                              nullptr),
               1);
     int tables = 0;
-    EXPECT_TRUE(state.db.ColumnInt(0, tables));
+    state.db.ColumnInt(0, tables);
     EXPECT_EQ(tables, 7);
+    // The month query's index is in place for the main window.
+    ASSERT_EQ(state.db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='it3month'")), 1);
     state.db.Finalize(nullptr);
     FinishStartUp(t.ctx, state);
     EXPECT_TRUE(t.prompter.calls.empty());
@@ -77,7 +79,7 @@ TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {
     const QString support = QString::fromLatin1(AppInfo::kSupportAddress);
     const Case cases[] = {
         {"not a database", {}, {}, QByteArray("This is a letter, not a database.\n").repeated(200),
-         QStringLiteral("ERROR: Failed to initialize or load the database file:\n\n")},
+         QStringLiteral("ERROR: Failed to retrieve the database information:\n\nprepare: (26) file is not a database")},
         {"another type", QStringLiteral("OTHER"), QStringLiteral("1.2.3"), {},
          QStringLiteral("ERROR: Incorrect database file was used with this program. Contact support at ") + support},
         {"newer version", QStringLiteral("QMKHL"), QStringLiteral("1.3"), {},
@@ -95,7 +97,7 @@ TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {
         else
             setInfo(t, path, c.typeTag, c.version);
         const QByteArray before = fileHash(path);
-        StartUpState state;
+        StartUpState state(t.ctx.userLocale);
         EXPECT_FALSE(PrepareStartUp(t.ctx, state)) << c.what;
         ASSERT_EQ(t.prompter.count(FakePrompter::Kind::Message), 1) << c.what;
         EXPECT_TRUE(t.prompter.calls.back().icon == PromptIcon::Error) << c.what;
@@ -110,7 +112,7 @@ TEST(StartUp, TypeTagAndVersionCompareWithoutCase) {
     TestContext t;
     const QString path = DatabaseFilePath(t.ctx.appDataFolder);
     setInfo(t, path, QStringLiteral("qmkhl"), QStringLiteral("1.2.3"));
-    StartUpState state;
+    StartUpState state(t.ctx.userLocale);
     EXPECT_TRUE(PrepareStartUp(t.ctx, state));
     EXPECT_TRUE(t.prompter.calls.empty());
 }
@@ -134,4 +136,18 @@ TEST(Versions, CompareNumberByNumber) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.want) << c.a << " vs " << c.b;
+}
+
+TEST(StartUp, DatabaseFolderThatCannotBeWrittenEndsWithTheOpenMessage) {
+    TestContext t;
+    // A file where the folder should be: nothing can be created below it, even for root.
+    writeFile(t.path(QStringLiteral("not-a-folder")), "x");
+    t.ctx.appDataFolder = t.path(QStringLiteral("not-a-folder/data"));
+    StartUpState state(t.ctx.userLocale);
+    EXPECT_FALSE(PrepareStartUp(t.ctx, state));
+    ASSERT_EQ(t.prompter.messages().size(), 1);
+    EXPECT_TRUE(t.prompter.messages()[0].startsWith(
+        QStringLiteral("ERROR: Failed to initialize or load the database file:\n\nFailed to open database: (")))
+        << t.prompter.messages()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(DatabaseFilePath(t.ctx.appDataFolder)));
 }

@@ -12,7 +12,9 @@ QString TimeLiteral(const std::optional<QTime>& time) {
     return Database::DateTimeLiteral(DateTime::fromDateAndTime(QDate(2026, 12, 12), *time));
 }
 
-QString Quoted(const QString& text) { return u'\'' + Database::QuoteText(text) + u'\''; }
+QString Quoted(const QString& text) {
+    return u'\'' + Database::QuoteText(text) + u'\'';
+}
 } // namespace
 
 TimeSheetDb::TimeSheetDb(TestContext& t, const QString& fileName) : db(t.ctx.userLocale) {
@@ -28,12 +30,14 @@ int TimeSheetDb::exec(const QString& sql) {
 }
 
 int TimeSheetDb::addJob(const Job& job) {
-    return exec(QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, "
-                               "`fc`, `fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES (%1, %2, %3, %4, %5, %6, "
-                               "%7, %8, %9, %10, %11, %12, %13, %14, %15, %16, %17, %18, %19, %20)")
+    return exec(QStringLiteral(
+                    "INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, "
+                    "`fc`, `fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES (%1, %2, %3, %4, %5, %6, "
+                    "%7, %8, %9, %10, %11, %12, %13, %14, %15, %16, %17, %18, %19, %20)")
                     .arg(Quoted(job.name), TimeLiteral(job.weekdayBegin), TimeLiteral(job.weekdayEnd),
-                         TimeLiteral(job.saturdayBegin), TimeLiteral(job.saturdayEnd), TimeLiteral(job.sundayBegin),
-                         TimeLiteral(job.sundayEnd), TimeLiteral(job.holidayBegin), TimeLiteral(job.holidayEnd))
+                         TimeLiteral(job.saturdayBegin), TimeLiteral(job.saturdayEnd),
+                         TimeLiteral(job.sundayBegin), TimeLiteral(job.sundayEnd),
+                         TimeLiteral(job.holidayBegin), TimeLiteral(job.holidayEnd))
                     .arg(job.flags)
                     .arg(job.lunchMinutes)
                     .arg(job.lunchThresholdMinutes)
@@ -57,6 +61,6 @@ int TimeSheetDb::addRecord(int jobId, int employeeId, const QDate& date, const R
                     .arg(jobId)
                     .arg(employeeId)
                     .arg(Database::DateTimeLiteral(DateTime::fromDateAndTime(date, QTime(0, 0, 30))),
-                         TimeLiteral(r.timeIn), TimeLiteral(r.lunchIn), TimeLiteral(r.lunchOut), TimeLiteral(r.timeOut),
-                         Quoted(r.itemized), Quoted(r.comments)));
+                         TimeLiteral(r.timeIn), TimeLiteral(r.lunchIn), TimeLiteral(r.lunchOut),
+                         TimeLiteral(r.timeOut), Quoted(r.itemized), Quoted(r.comments)));
 }

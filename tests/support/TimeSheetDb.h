@@ -10,7 +10,7 @@
 // A fresh time sheet database inside a test context, with helpers that write
 // jobs, employees and day records the way the program stores them.
 class TimeSheetDb {
-public:
+  public:
     explicit TimeSheetDb(TestContext& t, const QString& fileName = QStringLiteral("timesheet.qmkhldb"));
 
     Database db;
