@@ -119,16 +119,17 @@ bool decipher(QByteArrayView key, QByteArrayView stored, int& type, QByteArray& 
 }
 
 QString blobLiteral(QByteArrayView bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    QString out;
-    out.reserve(bytes.size() * 2 + 3);
-    out += QLatin1String("x'");
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    QString out(bytes.size() * 2 + 3, Qt::Uninitialized);
+    QChar* p = out.data();
+    *p++ = u'x';
+    *p++ = u'\'';
     for (char c : bytes) {
         const auto v = static_cast<uint8_t>(c);
-        out += QLatin1Char(kDigits[v >> 4]);
-        out += QLatin1Char(kDigits[v & 0xF]);
+        *p++ = kDigits[v >> 4];
+        *p++ = kDigits[v & 0xF];
     }
-    out += QLatin1Char('\'');
+    *p = u'\'';
     return out;
 }
 
