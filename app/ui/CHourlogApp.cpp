@@ -1,14 +1,66 @@
 #include "app/ui/CHourlogApp.h"
 
 #include "app/AppInfo.h"
+#include "app/StartUp.h"
+#include "app/StringTable.h"
+#include "app/ui/CHourlogDlg.h"
+#include "app/ui/SingleInstance.h"
 
-#include <QDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <clocale>
 
-CHourlogApp::CHourlogApp(int& argc, char** argv) : m_app(argc, argv) {}
+CHourlogApp::CHourlogApp(int& argc, char** argv) : m_app(argc, argv) {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(AppInfo::kCompanyKey));
+    QCoreApplication::setApplicationName(QString::fromLatin1(AppInfo::kProductName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(AppInfo::kVersion));
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppInfo::kProductName));
+    m_ctx = AppContext::fromSystem(&m_clock, &m_prompter);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_ctx.workArea = screen->availableGeometry();
+}
+
+void CHourlogApp::bringForward() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isEnabled() && w->isWindow() && (!target || w->isModal()))
+                target = w;
+    }
+    if (!target)
+        return;
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
+}
 
 int CHourlogApp::run() {
-    QDialog w;
-    w.setWindowTitle(QString::fromLatin1(AppInfo::kProductName));
-    w.exec();
+    QString missing;
+    if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing)) {
+        // The table itself is what failed, so this one text is built in.
+        QMessageBox::critical(nullptr, QString::fromLatin1(AppInfo::kProductName),
+                              QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
+                                             "settings. Contact developers at %1")
+                                  .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
+        return 1;
+    }
+    std::setlocale(LC_ALL, "");
+
+    SingleInstance instance(m_ctx.appDataFolder);
+    if (!instance.claim())
+        return 0;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &instance, [this] { bringForward(); });
+
+    WriteProgramInfo(m_ctx, QCoreApplication::applicationFilePath());
+
+    StartUpState state(m_ctx.userLocale);
+    if (PrepareStartUp(m_ctx, state)) {
+        CHourlogDlg dlg(m_ctx, state);
+        m_prompter.setParentWidget(&dlg);
+        dlg.exec();
+        m_prompter.setParentWidget(nullptr);
+    }
+    FinishStartUp(m_ctx, state);
     return 0;
 }

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "app/AppContext.h"
+#include "app/ui/MessageBoxPrompter.h"
+
 #include <QApplication>
 
+// The application object: prepares the process-wide state, keeps the program
+// to one instance, opens the database, runs the main window and writes the
+// exit settings.
 class CHourlogApp {
 public:
     CHourlogApp(int& argc, char** argv);
+    // The whole life of the program; returns the process exit code.
     int run();
 
 private:
+    void bringForward();
+
     QApplication m_app;
+    SystemClock m_clock;
+    MessageBoxPrompter m_prompter;
+    AppContext m_ctx;
 };

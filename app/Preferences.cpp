@@ -1,0 +1,30 @@
+#include "app/Preferences.h"
+
+#include "app/AppInfo.h"
+#include "app/StringTable.h"
+
+bool CompactDatabase(Database& db, const AppContext& ctx) {
+    QString error;
+    bool ok = false;
+    {
+        WaitCursor wait(*ctx.prompter);
+        ok = db.Execute(QStringLiteral("VACUUM"), &error);
+    }
+    if (!ok)
+        ctx.prompter->message(SF(Str::CompactFailed, {QString::fromLatin1(AppInfo::kSupportAddress), error}),
+                              PromptIcon::Error);
+    return ok;
+}
+
+bool ApplyGeneralPreferences(const AppContext& ctx, Settings& settings, bool autoLoadLastEmployee,
+                             bool requireReturnInGrid) {
+    settings.autoLoadLastEmployee = autoLoadLastEmployee;
+    settings.requireReturnInGrid = requireReturnInGrid;
+    auto store = ctx.openSettings();
+    bool ok = WriteSettingInt(*store, QStringLiteral("AutoLoadLastEmployee"), autoLoadLastEmployee ? 1 : 0);
+    ok &= WriteSettingInt(*store, QStringLiteral("RequireReturnInGrid"), requireReturnInGrid ? 1 : 0);
+    if (!ok)
+        ctx.prompter->message(SF(Str::RegistrySaveFailed, {QString::fromLatin1(AppInfo::kSupportAddress)}),
+                              PromptIcon::Error);
+    return ok;
+}

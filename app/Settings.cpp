@@ -1,0 +1,181 @@
+#include "app/Settings.h"
+
+#include <QTime>
+
+namespace {
+const QString kFontSzOld = QStringLiteral("HourlogPrintingFontSz");
+const QString kFontSzf = QStringLiteral("HourlogPrintingFontSzf");
+
+bool synced(QSettings& settings) {
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+int nonNegative(int v) { return v < 0 ? 0 : v; }
+
+// A decimal number in the US locale; a text that is not one reads as 0.
+double usDecimal(const AppContext& ctx, const QString& text) {
+    bool ok = false;
+    const double v = ctx.usLocale.toDouble(text.trimmed(), &ok);
+    return ok ? v : 0.0;
+}
+} // namespace
+
+QString UsTimeText(const QTime& time) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm:ss AP"));
+}
+
+int ReadSettingInt(QSettings& settings, const QString& name, int defaultValue) {
+    const QVariant v = settings.value(name);
+    if (!v.isValid())
+        return defaultValue;
+    bool ok = false;
+    // Stored as a 32-bit number; a text store gives it back as a decimal text.
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < -2147483648LL || n > 4294967295LL)
+        return defaultValue;
+    return static_cast<int>(static_cast<quint32>(n));
+}
+
+QString ReadSettingText(QSettings& settings, const QString& name, const QString& defaultValue) {
+    const QVariant v = settings.value(name);
+    if (!v.isValid() || !v.canConvert<QString>())
+        return defaultValue;
+    return v.toString();
+}
+
+bool ReadSettingFlag(QSettings& settings, const QString& name, bool defaultValue) {
+    return ReadSettingInt(settings, name, defaultValue ? 1 : 0) != 0;
+}
+
+bool WriteSettingInt(QSettings& settings, const QString& name, int value) {
+    settings.setValue(name, value);
+    return synced(settings);
+}
+
+bool WriteSettingText(QSettings& settings, const QString& name, const QString& value) {
+    settings.setValue(name, value);
+    return synced(settings);
+}
+
+void LoadSettings(const AppContext& ctx, Settings& s) {
+    auto st = ctx.openSettings();
+    QSettings& r = *st;
+
+    s.selEmployeeId = ReadSettingInt(r, QStringLiteral("SelEmployeeID"), -1);
+    s.selSiteId = ReadSettingInt(r, QStringLiteral("SelSiteID"), -1);
+    s.databaseFolderPath = ReadSettingText(r, QStringLiteral("DatabaseFolderPath"));
+
+    s.useMandatoryLunch = ReadSettingFlag(r, QStringLiteral("UseMandatoryLunch"), false);
+    s.mandatoryLunchMin = nonNegative(ReadSettingInt(r, QStringLiteral("MandatoryLunchMin"), 60));
+    s.minWrkDayMin4MandatoryLunch = nonNegative(ReadSettingInt(r, QStringLiteral("MinWrkDayMin4MandatoryLunch"), 360));
+    s.workdayInWeekdays = ReadSettingText(r, QStringLiteral("WorkdayInWeekdays"), UsTimeText(QTime(9, 0)));
+    s.workdayOutWeekdays = ReadSettingText(r, QStringLiteral("WorkdayOutWeekdays"), UsTimeText(QTime(17, 0)));
+    s.workdayInSat = ReadSettingText(r, QStringLiteral("WorkdayInSat"));
+    s.workdayOutSat = ReadSettingText(r, QStringLiteral("WorkdayOutSat"));
+    s.workdayInSun = ReadSettingText(r, QStringLiteral("WorkdayInSun"));
+    s.workdayOutSun = ReadSettingText(r, QStringLiteral("WorkdayOutSun"));
+    s.workdayInHoli = ReadSettingText(r, QStringLiteral("WorkdayInHoli"));
+    s.workdayOutHoli = ReadSettingText(r, QStringLiteral("WorkdayOutHoli"));
+    s.autobill4Holidays = ReadSettingFlag(r, QStringLiteral("Autobill4Holidays"), false);
+    s.autoHrsHoliday = usDecimal(ctx, ReadSettingText(r, QStringLiteral("AutoHrsHoliday")));
+    s.renameItemized = ReadSettingFlag(r, QStringLiteral("RenameItemized"), false);
+    s.itemizedName = ReadSettingText(r, QStringLiteral("ItemizedName"));
+    s.prntOnlyDaysWrkd = ReadSettingFlag(r, QStringLiteral("PrntOnlyDaysWrkd"), false);
+
+    s.autoLoadLastEmployee = ReadSettingFlag(r, QStringLiteral("AutoLoadLastEmployee"), false);
+    s.requireReturnInGrid = ReadSettingFlag(r, QStringLiteral("RequireReturnInGrid"), false);
+    s.autoPrintHourlog = ReadSettingFlag(r, QStringLiteral("AutoPrintHourlog"), true);
+
+    s.printingFontName = ReadSettingText(r, QStringLiteral("HourlogPrintingFontName"), QStringLiteral("Tahoma"));
+    s.printingTblSpacing = ReadSettingInt(r, QStringLiteral("HourlogPrintingTblSpacing"), 1);
+    s.printingIncDtTm = ReadSettingFlag(r, QStringLiteral("HourlogPrintingIncDtTm"), true);
+    s.printingFillCmntCol = ReadSettingFlag(r, QStringLiteral("HourlogPrintingFillCmntCol"), true);
+
+    // The font size used to be a whole number three points smaller; move it
+    // over to the decimal value once.
+    QString sizeText;
+    const int oldSize = ReadSettingInt(r, kFontSzOld, -1);
+    if (oldSize != -1) {
+        r.remove(kFontSzOld);
+        const QString migrated = QString::number(static_cast<qint64>(oldSize) + 3);
+        r.setValue(kFontSzf, migrated);
+        r.sync();
+        sizeText = ReadSettingText(r, kFontSzf, migrated);
+    } else {
+        sizeText = ReadSettingText(r, kFontSzf, QStringLiteral("16.000000"));
+    }
+    s.printingFontSize = usDecimal(ctx, sizeText);
+    if (!(s.printingFontSize > 0.0))
+        s.printingFontSize = 16.0;
+
+    s.check4ErrsBfrPrnt = ReadSettingFlag(r, QStringLiteral("Check4ErrsBfrPrnt"), true);
+
+    WindowRect stored{ReadSettingInt(r, QStringLiteral("mwl"), kNotSet), ReadSettingInt(r, QStringLiteral("mwt"), kNotSet),
+                      ReadSettingInt(r, QStringLiteral("mwr"), kNotSet), ReadSettingInt(r, QStringLiteral("mwb"), kNotSet)};
+    s.windowRect = ComputeWindowPlacement(ctx.workArea, stored);
+    s.windowMaximized = ReadSettingFlag(r, QStringLiteral("mwmax"), false);
+}
+
+bool SaveExitSettings(const AppContext& ctx, const Settings& s) {
+    auto st = ctx.openSettings();
+    QSettings& w = *st;
+    bool ok = true;
+    ok &= WriteSettingInt(w, QStringLiteral("SelEmployeeID"), s.selEmployeeId);
+    ok &= WriteSettingInt(w, QStringLiteral("SelSiteID"), s.selSiteId);
+    ok &= WriteSettingText(w, QStringLiteral("DatabaseFolderPath"), s.databaseFolderPath);
+    if (s.placementValid) {
+        ok &= WriteSettingInt(w, QStringLiteral("mwmax"), s.windowMaximized ? 1 : 0);
+        ok &= WriteSettingInt(w, QStringLiteral("mwl"), s.windowRect.left);
+        ok &= WriteSettingInt(w, QStringLiteral("mwr"), s.windowRect.right);
+        ok &= WriteSettingInt(w, QStringLiteral("mwt"), s.windowRect.top);
+        ok &= WriteSettingInt(w, QStringLiteral("mwb"), s.windowRect.bottom);
+    }
+    return ok;
+}
+
+namespace {
+// Moves [lo, hi) inside [areaLo, areaHi), keeping its length or cutting it to the area's.
+void fitSpan(int& lo, int& hi, int areaLo, int areaHi) {
+    const int areaLen = areaHi - areaLo;
+    if (lo < areaLo) {
+        const int len = std::min(hi - lo, areaLen);
+        lo = areaLo;
+        hi = lo + len;
+    }
+    if (hi > areaHi) {
+        const int len = std::min(hi - lo, areaLen);
+        hi = areaHi;
+        lo = hi - len;
+    }
+}
+} // namespace
+
+WindowRect ComputeWindowPlacement(const QRect& workArea, const WindowRect& stored) {
+    int aLeft = 0, aTop = 0, aRight = 800, aBottom = 600;
+    if (workArea.isValid() && !workArea.isEmpty()) {
+        aLeft = workArea.left();
+        aTop = workArea.top();
+        aRight = workArea.left() + workArea.width();
+        aBottom = workArea.top() + workArea.height();
+    }
+    const int W = aRight - aLeft;
+    const int H = aBottom - aTop;
+    const int w = static_cast<int>(W * 0.7);
+    const int h = static_cast<int>(H * 0.8);
+    WindowRect def;
+    def.left = (W - w) / 2;
+    def.right = def.left + w;
+    def.top = (H - h) / 2;
+    def.bottom = def.top + h;
+
+    WindowRect r;
+    r.left = stored.left == kNotSet ? def.left : stored.left;
+    r.top = stored.top == kNotSet ? def.top : stored.top;
+    r.right = stored.right == kNotSet ? def.right : stored.right;
+    r.bottom = stored.bottom == kNotSet ? def.bottom : stored.bottom;
+
+    fitSpan(r.top, r.bottom, aTop, aBottom);
+    fitSpan(r.left, r.right, aLeft, aRight);
+    return r;
+}

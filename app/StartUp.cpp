@@ -1,0 +1,112 @@
+#include "app/StartUp.h"
+
+#include "app/AppInfo.h"
+#include "app/Paths.h"
+#include "app/StringTable.h"
+#include "store/DatabaseFile.h"
+#include "store/Versions.h"
+
+namespace {
+const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
+const QString kSupport = QString::fromLatin1(AppInfo::kSupportAddress);
+
+void showError(const AppContext& ctx, const QString& text) { ctx.prompter->message(text, PromptIcon::Error); }
+
+QString joined(Str caption, const QString& detail) {
+    return fillPrintf(QStringLiteral("%s\n\n%s"), {S(caption), detail});
+}
+
+// What converting a file of another version gives. Files of a newer program
+// are refused; converting older files is not part of this build, so they
+// count as a failed conversion and the file is left as it is.
+enum class ConvertResult { Converted, Newer, Failed };
+ConvertResult convertDatabase(const QString& foundVersion) {
+    if (CompareVersions(foundVersion, kVersion) > 0)
+        return ConvertResult::Newer;
+    return ConvertResult::Failed;
+}
+} // namespace
+
+QString DatabaseFolder(const AppContext& ctx, const QString& folderSetting) {
+    const QString folder = NormalizePath(folderSetting, false);
+    if (IsExistingFolder(folder))
+        return folder;
+    return NormalizePath(ctx.appDataFolder, false);
+}
+
+QString DatabaseFilePath(const QString& folder) {
+    if (folder.isEmpty())
+        return QString::fromLatin1(kDatabaseFileName);
+    return folder + NativeSeparator() + QString::fromLatin1(kDatabaseFileName);
+}
+
+bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& path, bool allowConversion,
+                         bool backupBeforeConversion) {
+    (void)backupBeforeConversion; // used once converting older files is built
+    for (;;) {
+        QString error;
+        if (!OpenDatabase(db, path, CurrentDatabaseInfo(), ctx.countryCode, *ctx.clock, &error)) {
+            showError(ctx, joined(Str::DbInitFailed, error));
+            return false;
+        }
+        DatabaseInfo info;
+        error.clear();
+        if (!ReadDatabaseInfo(db, info, &error)) {
+            showError(ctx, joined(Str::DbInfoFailed, error));
+            return false;
+        }
+        if (info.typeTag.compare(QString::fromLatin1(AppInfo::kDatabaseTypeTag), Qt::CaseInsensitive) != 0) {
+            showError(ctx, SF(Str::DbWrongType, {kSupport}));
+            return false;
+        }
+        if (info.version.compare(kVersion, Qt::CaseInsensitive) == 0)
+            return true;
+        if (!allowConversion) {
+            showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
+            return false;
+        }
+        ConvertResult result = ConvertResult::Failed;
+        if (db.IsOpen() && !db.FilePath().isEmpty() && db.Close(nullptr))
+            result = convertDatabase(info.version);
+        switch (result) {
+        case ConvertResult::Converted:
+            continue;
+        case ConvertResult::Newer:
+            showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
+            return false;
+        case ConvertResult::Failed:
+            showError(ctx, SF(Str::DbConvertFailed, {info.version, kVersion, kSupport}));
+            return false;
+        }
+    }
+}
+
+void WriteProgramInfo(const AppContext& ctx, const QString& programPath) {
+    auto settings = ctx.openSettings();
+    WriteSettingText(*settings, QStringLiteral("ver"), kVersion);
+    WriteSettingText(*settings, QStringLiteral("path"), programPath);
+}
+
+bool PrepareStartUp(const AppContext& ctx, StartUpState& state) {
+    LoadSettings(ctx, state.settings);
+    state.databasePath = DatabaseFilePath(DatabaseFolder(ctx, state.settings.databaseFolderPath));
+    if (!OpenDatabaseChecked(state.db, ctx, state.databasePath, true, true)) {
+        // The import dialog takes over here once it exists; until then the
+        // program ends after the message above.
+        WaitCursor wait(*ctx.prompter);
+        if (state.db.IsOpen())
+            state.db.Close(nullptr);
+        return false;
+    }
+    QString error;
+    if (!ReadPersistentValues(state.db, state.persistentRowId, state.defaultJobId, &error)) {
+        showError(ctx, SF(Str::PersistentLoadFailed, {kSupport}));
+        return false;
+    }
+    return true;
+}
+
+void FinishStartUp(const AppContext& ctx, StartUpState& state) {
+    if (!SaveExitSettings(ctx, state.settings))
+        ctx.prompter->sound(PromptSound::Error);
+}

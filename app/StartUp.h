@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/Settings.h"
+#include "store/Database.h"
+
+#include <QString>
+
+// The process-wide state that start-up prepares and the main window uses.
+struct StartUpState {
+    explicit StartUpState(const QLocale& userLocale) : db(userLocale) {}
+    Settings settings;
+    Database db;
+    QString databasePath;
+    int persistentRowId = 0;
+    int defaultJobId = 0;
+};
+
+// The folder the database lives in: the "DatabaseFolderPath" setting when it
+// names an existing folder, else the application-data folder.
+QString DatabaseFolder(const AppContext& ctx, const QString& folderSetting);
+// The database file in a folder.
+QString DatabaseFilePath(const QString& folder);
+
+// Opens (or creates) the database at `path`, checks its type and version and,
+// when allowed, converts an older file. Every failure is shown to the user
+// through the context's Prompter; true only when the database is ready to use.
+bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& path, bool allowConversion,
+                         bool backupBeforeConversion);
+
+// Writes "ver" and "path" under the settings key, as every start does.
+void WriteProgramInfo(const AppContext& ctx, const QString& programPath);
+
+// Start-up from the settings to the persistent values. True when the main
+// window should run; false when the program should end (the user has been told why).
+bool PrepareStartUp(const AppContext& ctx, StartUpState& state);
+
+// The exit settings; a failed write only sounds the error beep.
+void FinishStartUp(const AppContext& ctx, StartUpState& state);

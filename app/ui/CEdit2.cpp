@@ -1,0 +1,63 @@
+#include "app/ui/CEdit2.h"
+
+#include <QKeyEvent>
+
+namespace {
+bool isKeptKey(const QKeyEvent* e) {
+    const int k = e->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Cancel)
+        return true;
+    // Ctrl+Break arrives as Ctrl+Pause, or as the character code 3.
+    if (k == Qt::Key_Pause && (e->modifiers() & Qt::ControlModifier))
+        return true;
+    const QString t = e->text();
+    return t.size() == 1 && (t[0].unicode() == 13 || t[0].unicode() == 27 || t[0].unicode() == 3);
+}
+} // namespace
+
+CEdit2::CEdit2(QWidget* parent) : QLineEdit(parent) {
+    setEchoMode(QLineEdit::Password);
+    setAutoFillBackground(true);
+}
+
+void CEdit2::setHighlight(bool on) {
+    if (m_highlight == on)
+        return;
+    m_highlight = on;
+    updateLook();
+}
+
+void CEdit2::updateLook() {
+    QPalette pal = palette();
+    const bool pink = m_highlight && !isReadOnly();
+    pal.setColor(QPalette::Base, pink ? QColor(255, 192, 192) : QPalette().color(QPalette::Base));
+    setPalette(pal);
+    update();
+}
+
+void CEdit2::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        updateLook();
+}
+
+bool CEdit2::event(QEvent* event) {
+    // Swallow the kept keys before the dialog sees them as default-button or
+    // reject shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isKeptKey(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void CEdit2::keyPressEvent(QKeyEvent* event) {
+    if (isKeptKey(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
