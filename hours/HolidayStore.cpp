@@ -4,6 +4,8 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 
+#include <climits>
+
 namespace {
 void setError(QString* error, const QString& text) {
     if (error)
