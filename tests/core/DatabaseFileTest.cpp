@@ -211,13 +211,15 @@ TEST_F(DatabaseFileTest, BadFilesFailClearlyAndStayUntouched) {
 
     struct Case {
         QString file;
+        QString openError; // empty: the file opens
         QString readError; // empty: the record reads, with another type tag
     } cases[] = {
-        {notSqlite, QStringLiteral("prepare: (26) file is not a database")},
-        {noInfo, QStringLiteral("prepare: (1) no such table: t0")},
-        {emptyInfo, QStringLiteral("The database information record is missing")},
-        {otherKey, QStringLiteral("Malformed encrypted data")},
-        {otherTag, QString()},
+        {notSqlite, QStringLiteral("Failed to open database: (26) file is not a database"),
+         QStringLiteral("Failed to open database: (26) file is not a database")},
+        {noInfo, QString(), QStringLiteral("prepare: (1) no such table: t0")},
+        {emptyInfo, QString(), QStringLiteral("The database information record is missing")},
+        {otherKey, QString(), QStringLiteral("Malformed encrypted data")},
+        {otherTag, QString(), QString()},
     };
     for (const Case& c : cases) {
         const QByteArray before = bytesOf(c.file);
@@ -226,7 +228,11 @@ TEST_F(DatabaseFileTest, BadFilesFailClearlyAndStayUntouched) {
         QString error;
         DatabaseInfo info;
         const bool opened = open(db, c.file, 1, &error);
-        if (opened) {
+        EXPECT_EQ(opened, c.openError.isEmpty()) << name;
+        if (!opened) {
+            EXPECT_EQ(error, c.openError) << name;
+            EXPECT_FALSE(db.IsOpen()) << name;
+        } else {
             const bool read = ReadDatabaseInfo(db, info, &error);
             EXPECT_EQ(read, c.readError.isEmpty()) << name;
             if (!read) {
