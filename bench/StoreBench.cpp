@@ -40,8 +40,8 @@ void BM_DecipherValue(benchmark::State& state) {
     const QByteArray key = Database::DeriveKey();
     const QByteArray plain(static_cast<qsizetype>(state.range(0)), 'k');
     QByteArray stored;
-    EncryptedValue::encipher(key, EncryptedValue::Text, plain.constData(), static_cast<std::size_t>(plain.size()), 0,
-                             stored, nullptr);
+    EncryptedValue::encipher(key, EncryptedValue::Text, plain.constData(),
+                             static_cast<std::size_t>(plain.size()), 0, stored, nullptr);
     int type = 0;
     QByteArray payload;
     for (auto _ : state) {
@@ -59,7 +59,8 @@ void BM_ColumnEncryptedText(benchmark::State& state) {
     db.Open(dir.filePath(QStringLiteral("b.db")), true);
     db.SetKey();
     db.Execute(QStringLiteral("CREATE TABLE `v` (`f1` BLOB)"));
-    db.Execute(QStringLiteral("INSERT INTO `v` VALUES (%1)").arg(db.EncryptText(u"Margaret Hamilton-Smythe")));
+    db.Execute(
+        QStringLiteral("INSERT INTO `v` VALUES (%1)").arg(db.EncryptText(u"Margaret Hamilton-Smythe")));
     db.Query(QStringLiteral("SELECT `f1` FROM `v`"));
     QString text;
     for (auto _ : state) {
@@ -96,7 +97,8 @@ void BM_OpenExistingDatabase(benchmark::State& state) {
     for (auto _ : state) {
         Database db;
         DatabaseInfo info;
-        if (!OpenDatabase(db, path, CurrentDatabaseInfo(), 1, kClock, nullptr) || !ReadDatabaseInfo(db, info, nullptr))
+        if (!OpenDatabase(db, path, CurrentDatabaseInfo(), 1, kClock, nullptr) ||
+            !ReadDatabaseInfo(db, info, nullptr))
             state.SkipWithError("open failed");
         db.Close();
     }

@@ -22,7 +22,7 @@ enum class Str : int;
 // the optional `error` text, leaving it untouched on success. Nothing is
 // thrown and nothing is shown to the user from here.
 class Database {
-public:
+  public:
     // Query, NextRow results.
     enum QueryResult : int { NoRow = 0, Row = 1, Failed = 2 };
 
@@ -123,7 +123,7 @@ public:
     // The key derived by SetKey: SHA-1 of the pass phrase, digest words little-endian.
     static QByteArray DeriveKey();
 
-private:
+  private:
     bool finalizeQuietly();
     bool decipherColumn(int index, int& type, QByteArray& payload, QString* error) const;
     bool checkColumn(int index, QString* error) const;
