@@ -77,7 +77,7 @@ TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {
     const QString support = QString::fromLatin1(AppInfo::kSupportAddress);
     const Case cases[] = {
         {"not a database", {}, {}, QByteArray("This is a letter, not a database.\n").repeated(200),
-         QStringLiteral("ERROR: Failed to initialize or load the database file:\n\n")},
+         QStringLiteral("ERROR: Failed to retrieve the database information:\n\nprepare: (26) file is not a database")},
         {"another type", QStringLiteral("OTHER"), QStringLiteral("1.2.3"), {},
          QStringLiteral("ERROR: Incorrect database file was used with this program. Contact support at ") + support},
         {"newer version", QStringLiteral("QMKHL"), QStringLiteral("1.3"), {},
@@ -134,4 +134,18 @@ TEST(Versions, CompareNumberByNumber) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.want) << c.a << " vs " << c.b;
+}
+
+TEST(StartUp, DatabaseFolderThatCannotBeWrittenEndsWithTheOpenMessage) {
+    TestContext t;
+    // A file where the folder should be: nothing can be created below it, even for root.
+    writeFile(t.path(QStringLiteral("not-a-folder")), "x");
+    t.ctx.appDataFolder = t.path(QStringLiteral("not-a-folder/data"));
+    StartUpState state(t.ctx.userLocale);
+    EXPECT_FALSE(PrepareStartUp(t.ctx, state));
+    ASSERT_EQ(t.prompter.messages().size(), 1);
+    EXPECT_TRUE(t.prompter.messages()[0].startsWith(
+        QStringLiteral("ERROR: Failed to initialize or load the database file:\n\nFailed to open database: (")))
+        << t.prompter.messages()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(DatabaseFilePath(t.ctx.appDataFolder)));
 }

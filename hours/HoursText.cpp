@@ -1,0 +1,129 @@
+#include "hours/HoursText.h"
+
+#include "app/Prompter.h"
+#include "app/StringTable.h"
+
+#include <cmath>
+
+namespace {
+// printf-style numbers: no group separators, the locale's decimal point.
+QLocale PlainNumbers(const QLocale& locale) {
+    QLocale plain(locale);
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    return plain;
+}
+
+QString LabelledHours(Str caption, double hours, const QLocale& locale) {
+    return S(caption) + u' ' + HoursLabel(FormatHours(hours, false, locale));
+}
+} // namespace
+
+QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
+    if (!(hours >= 0) || !std::isfinite(hours))
+        return {};
+    if (hours == 0)
+        hours = 0; // no "-0"
+    // Kept as doubles so that no value can overflow an integer conversion.
+    const double hundredths = std::trunc(hours * 100.0);
+    if (hundredths == 0 && blankWhenZero)
+        return {};
+    const QLocale plain = PlainNumbers(locale);
+    const bool hundredthsShow = std::fmod(hundredths, 10.0) != 0;
+    if (std::fmod(hundredths, 100.0) >= 10)
+        return plain.toString(hours, 'f', hundredthsShow ? 2 : 1);
+    if (hundredthsShow)
+        return plain.toString(hours, 'f', 2);
+    return plain.toString(std::trunc(hours), 'f', 0);
+}
+
+bool HoursUseEnglishPlural() {
+    return S(Str::One) == u"1";
+}
+
+QString HoursLabel(const QString& number) {
+    if (HoursUseEnglishPlural())
+        return number + u' ' + S(Str::HrsHr) + (number == u"1" ? QString() : QStringLiteral("s"));
+    return number + u' ' + S(Str::HrsHr);
+}
+
+QString MonthHoursText(double monthHours, const QLocale& locale) {
+    return LabelledHours(Str::HrsTotal, monthHours, locale);
+}
+
+QString MonthOvertimeText(double monthOvertime, const QLocale& locale) {
+    return LabelledHours(Str::HrsOver, monthOvertime, locale);
+}
+
+QString LunchNoteText(bool lunchSeen) {
+    return lunchSeen ? QStringLiteral("* - ") + S(Str::HrsMandatoryLunchNote) : QString();
+}
+
+QString WorkdayText(const JobCalcSettings& settings, const DateTime& shown, bool gridHasRows,
+                    const QLocale& locale) {
+    const QDate shownDate = shown.date();
+    if (!shownDate.isValid() || !gridHasRows)
+        return QStringLiteral("?");
+    const double length = WorkdayLength(settings, shownDate);
+    QString lengthText;
+    if (length == 0)
+        lengthText = QStringLiteral("-");
+    else if (length >= 24)
+        lengthText = S(Str::HrsAllDay);
+    else
+        lengthText = HoursLabel(FormatHours(length, false, locale));
+
+    QString suffix;
+    if (FindHoliday(settings.holidays, shownDate.month(), shownDate.day()))
+        suffix = QStringLiteral(" (%1)").arg(S(Str::HrsHoliday));
+    else if (shownDate.dayOfWeek() == Qt::Saturday || shownDate.dayOfWeek() == Qt::Sunday)
+        suffix = QStringLiteral(" (%1)").arg(locale.dayName(shownDate.dayOfWeek(), QLocale::ShortFormat));
+    return S(Str::HrsWorkday) + u' ' + lengthText + suffix;
+}
+
+QString DayDateText(const QDate& date, const QLocale& locale) {
+    if (!date.isValid())
+        return QStringLiteral("-");
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.replace(QStringLiteral("dddd"), QStringLiteral("ddd"));
+    if (!format.contains(QStringLiteral("ddd")))
+        format.prepend(QStringLiteral("ddd, "));
+    const QString text = locale.toString(date, format);
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString ProblemKindText(int kind) {
+    switch (kind) {
+    case kCalcProblemMissing:
+        return S(Str::HrsProblemMissing);
+    case kCalcProblemPartial:
+        return S(Str::HrsProblemPartial);
+    case kCalcProblemSequence:
+        return S(Str::HrsProblemSequence);
+    default:
+        return {};
+    }
+}
+
+QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale) {
+    constexpr int kMaxListed = 8;
+    QString list;
+    for (int i = 0; i < problems.size(); ++i) {
+        if (i == kMaxListed) {
+            list += QStringLiteral("* %1\n").arg(S(Str::HrsProblemMore));
+            break;
+        }
+        list += QStringLiteral("* %1 - %2\n")
+                    .arg(DayDateText(problems[i].date.date(), locale), ProblemKindText(problems[i].kind));
+    }
+    return list;
+}
+
+bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems,
+                                 const QLocale& locale) {
+    bool allMissing = true;
+    for (const _CALC_HRS_ERROR& p : problems)
+        allMissing = allMissing && p.kind == kCalcProblemMissing;
+    const QString text = SF(Str::HrsProblemQuestion, {ProblemListText(problems, locale)});
+    return prompter.question(text, PromptButtons::YesNo, PromptAnswer::No,
+                             allMissing ? PromptIcon::Error : PromptIcon::Warning) == PromptAnswer::Yes;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "hours/HoursCalc.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+class Prompter;
+
+// Hours as text, the one rule used by the grid, the status bar and the
+// printout. Empty for a negative value, and for a value under one hundredth
+// with `blankWhenZero`. Whether decimals show is decided on the truncated
+// hundredths, while the printed digits are rounded; the decimal separator is
+// the locale's.
+QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale);
+
+// Whether hour labels take an English plural, decided by the string table's
+// first entry.
+bool HoursUseEnglishPlural();
+
+// The hours form of an already formatted number: "8 hrs", "1 hr"; without
+// English plurals the number and "hr".
+QString HoursLabel(const QString& number);
+
+// Status bar panes.
+QString MonthHoursText(double monthHours, const QLocale& locale);       // "Total: 8 hrs"
+QString MonthOvertimeText(double monthOvertime, const QLocale& locale); // "Over: 1.5 hrs"
+QString LunchNoteText(bool lunchSeen);                                  // "* - Includes ..." or empty
+// The workday of the shown date; "?" when the date is invalid or the grid has no rows.
+QString WorkdayText(const JobCalcSettings& settings, const DateTime& shownDate, bool gridHasRows,
+                    const QLocale& locale);
+
+// A day as the grid's Date cell writes it: the locale's long date format with
+// the weekday name abbreviated, and an abbreviated weekday in front when the
+// format has none; "-" when the date cannot be written.
+QString DayDateText(const QDate& date, const QLocale& locale);
+
+// The message text of a problem kind 1..3; empty for others.
+QString ProblemKindText(int kind);
+
+// The list of problems as it goes into the question: at most eight lines,
+// then the line saying there are more.
+QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& locale);
+
+// Asks whether to print despite the problems; true only for Yes. The error
+// icon shows when every problem is a missing-information one.
+bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems,
+                                 const QLocale& locale);

@@ -1,0 +1,122 @@
+#include "hours/HoursText.h"
+
+#include "support/FakePrompter.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QLocale kUs(QLocale::English, QLocale::UnitedStates);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+} // namespace
+
+TEST(FormatHours, DecimalsFollowTheTruncatedHundredths) {
+    struct Case {
+        double hours;
+        bool blankWhenZero;
+        const char* us;
+        const char* german;
+    } cases[] = {
+        {8, true, "8", "8"},
+        {8.5, true, "8.5", "8,5"},
+        {8.25, true, "8.25", "8,25"},
+        {8.05, true, "8.05", "8,05"},
+        {500 / 60.0, true, "8.33", "8,33"}, // 8 h 20 min
+        {450 / 60.0, true, "7.5", "7,5"},   // 7 h 30 min
+        {8.9999999, true, "9.00", "9,00"},  // just below a whole number
+        {0, true, "", ""},
+        {0, false, "0", "0"},
+        {0.004, true, "", ""}, // under one hundredth
+        {-1, false, "", ""},
+        {10, true, "10", "10"},
+        {0.05, true, "0.05", "0,05"},
+        {1.1, true, "1.1", "1,1"},
+        {12.75, true, "12.75", "12,75"},
+        {1234.5, true, "1234.5", "1234,5"}, // no group separators
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatHours(c.hours, c.blankWhenZero, kUs), QString::fromUtf8(c.us)) << c.hours;
+        EXPECT_EQ(FormatHours(c.hours, c.blankWhenZero, kGerman), QString::fromUtf8(c.german)) << c.hours;
+    }
+}
+
+TEST(HoursTexts, StatusBarPanes) {
+    EXPECT_EQ(HoursLabel(QStringLiteral("1")), QStringLiteral("1 hr"));
+    EXPECT_EQ(MonthHoursText(1, kUs), QStringLiteral("Total: 1 hr"));
+    EXPECT_EQ(MonthHoursText(1.5, kUs), QStringLiteral("Total: 1.5 hrs"));
+    EXPECT_EQ(MonthHoursText(0, kUs), QStringLiteral("Total: 0 hrs"));
+    EXPECT_EQ(MonthOvertimeText(2.25, kGerman), QStringLiteral("Over: 2,25 hrs"));
+    EXPECT_EQ(LunchNoteText(true), QStringLiteral("* - Includes mandatory lunch hour break"));
+    EXPECT_EQ(LunchNoteText(false), QString());
+
+    JobCalcSettings s;
+    s.weekdayLength = 8;
+    s.saturdayLength = 0;
+    s.sundayLength = 24;
+    s.holidayLength = 1;
+    s.holidays = {{7, 4, QStringLiteral("Independence Day")}};
+    struct Case {
+        QDate date;
+        bool rows;
+        const char* text;
+    } cases[] = {
+        {QDate(2011, 6, 1), true, "Workday: 8 hrs"},
+        {QDate(2011, 6, 4), true, "Workday: - (Sat)"},
+        {QDate(2011, 6, 5), true, "Workday: All day (Sun)"},
+        {QDate(2011, 7, 4), true, "Workday: 1 hr (Holiday)"},
+        {QDate(2011, 6, 1), false, "?"},
+        {QDate(), true, "?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorkdayText(s, DateTime::fromQDate(c.date), c.rows, kUs), QString::fromUtf8(c.text))
+            << c.date.toString().toStdString();
+}
+
+TEST(HoursTexts, DayDateAbbreviatesTheWeekday) {
+    EXPECT_EQ(DayDateText(QDate(2011, 6, 1), kUs), QStringLiteral("Wed, June 1, 2011"));
+    EXPECT_EQ(DayDateText(QDate(), kUs), QStringLiteral("-"));
+    const QString german = DayDateText(QDate(2011, 6, 1), kGerman);
+    EXPECT_TRUE(german.startsWith(kGerman.dayName(Qt::Wednesday, QLocale::ShortFormat)))
+        << german.toStdString();
+    EXPECT_TRUE(german.contains(QStringLiteral("Juni"))) << german.toStdString();
+}
+
+TEST(ProblemList, ListsEightProblemsThenSaysThereAreMore) {
+    QList<_CALC_HRS_ERROR> problems;
+    for (int day = 1; day <= 11; ++day)
+        problems.push_back({day == 2 ? kCalcProblemSequence : kCalcProblemMissing,
+                            DateTime::fromQDate(QDate(2011, 6, day))});
+    const QString list = ProblemListText(problems, kUs);
+    const QStringList lines = list.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("* Wed, June 1, 2011 - Information is missing to calculate hours"));
+    EXPECT_EQ(lines[1], QStringLiteral("* Thu, June 2, 2011 - Hours were specified in incorrect sequence"));
+    EXPECT_EQ(lines[8], QStringLiteral("* There are more problems found..."));
+    EXPECT_TRUE(list.endsWith(u'\n'));
+
+    // Exactly eight problems need no "more" line.
+    EXPECT_EQ(ProblemListText(problems.mid(0, 8), kUs).count(u'\n'), 8);
+}
+
+TEST(ProblemList, QuestionIconAndAnswer) {
+    const QList<_CALC_HRS_ERROR> missingOnly = {
+        {kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))}};
+    const QList<_CALC_HRS_ERROR> mixed = {{kCalcProblemMissing, DateTime::fromQDate(QDate(2011, 6, 1))},
+                                          {kCalcProblemPartial, DateTime::fromQDate(QDate(2011, 6, 3))}};
+
+    FakePrompter prompter;
+    prompter.answers = {PromptAnswer::Yes, PromptAnswer::No};
+    EXPECT_TRUE(ConfirmPrintDespiteProblems(prompter, missingOnly, kUs));
+    EXPECT_FALSE(ConfirmPrintDespiteProblems(prompter, mixed, kUs));
+    ASSERT_EQ(prompter.calls.size(), 2u);
+    EXPECT_EQ(prompter.calls[0].icon, PromptIcon::Error);
+    EXPECT_EQ(prompter.calls[1].icon, PromptIcon::Warning);
+    EXPECT_EQ(prompter.calls[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompter.calls[0].defaultButton, PromptAnswer::No);
+    EXPECT_EQ(
+        prompter.calls[0].text,
+        QStringLiteral("Inconsistencies found while calculating the time sheet for the following date(s):\n\n"
+                       "* Wed, June 1, 2011 - Information is missing to calculate hours\n"
+                       "\n\nDo you want to print the time sheet anyway?"));
+}
