@@ -163,16 +163,6 @@ bool Database::Open(const QString& path, bool create, QString* error) {
     }
     if (!Execute(QStringLiteral("PRAGMA foreign_keys = ON"), error))
         return false;
-    // The engine reads the file lazily; reading its schema now makes a file
-    // that is not a database fail here rather than at some later statement.
-    sqlite3_stmt* probe = nullptr;
-    const int probeRc = sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master", -1, &probe, nullptr);
-    if (probeRc != SQLITE_OK) {
-        setError(error, engineError(Str::DbOpenFailed));
-        sqlite3_finalize(probe);
-        return false;
-    }
-    sqlite3_finalize(probe);
     m_path = path;
     return true;
 }

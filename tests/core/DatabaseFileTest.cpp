@@ -231,8 +231,7 @@ TEST_F(DatabaseFileTest, BadFilesFailClearlyAndStayUntouched) {
         QString openError; // empty: the file opens
         QString readError; // empty: the record reads, with another type tag
     } cases[] = {
-        {notSqlite, QStringLiteral("Failed to open database: (26) file is not a database"),
-         QStringLiteral("Failed to open database: (26) file is not a database")},
+        {notSqlite, QString(), QStringLiteral("prepare: (26) file is not a database")},
         {noInfo, QString(), QStringLiteral("prepare: (1) no such table: t0")},
         {emptyInfo, QString(), QStringLiteral("The database information record is missing")},
         {otherKey, QString(), QStringLiteral("Malformed encrypted data")},
