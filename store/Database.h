@@ -36,8 +36,8 @@ class Database {
     // Closes an open connection first; opens `path` read-write (and creates it
     // with `create`), turns on extended result codes, registers UTF8CI and
     // foreign keys. The engine reads the file lazily, so a file that is not
-    // a database is only refused by the first statement. On failure the connection may be left half-open: the
-    // caller closes it.
+    // a database is only refused by the first statement. On failure the
+    // connection may be left half-open: the caller closes it.
     bool Open(const QString& path, bool create, QString* error = nullptr);
     // Finalizes the open statement and closes; the handle is forgotten even
     // when closing fails. The key is kept.
