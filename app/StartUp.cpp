@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/Paths.h"
 #include "app/StringTable.h"
+#include "hours/DayRow.h"
 #include "store/DatabaseFile.h"
 #include "store/Versions.h"
 
@@ -59,8 +60,11 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
             showError(ctx, SF(Str::DbWrongType, {kSupport}));
             return false;
         }
-        if (info.version.compare(kVersion, Qt::CaseInsensitive) == 0)
+        if (info.version.compare(kVersion, Qt::CaseInsensitive) == 0) {
+            // Only speed depends on it, so a file where it cannot be added still opens.
+            EnsureMonthQueryIndex(db, nullptr);
             return true;
+        }
         if (!allowConversion) {
             showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
             return false;
