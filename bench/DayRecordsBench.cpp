@@ -30,19 +30,25 @@ const QDate kFirstDay(2000, 1, 1);
 
 // A user who agrees to everything and types no password.
 class YesPrompter : public Prompter {
-public:
+  public:
     void message(const QString&, PromptIcon) override {}
-    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override { return PromptAnswer::Yes; }
+    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override {
+        return PromptAnswer::Yes;
+    }
     std::optional<QString> password(const QString&, const QString&, bool) override { return QString(); }
     bool confirmWord(const QString&, const QString&, const QString&, const QString&) override { return true; }
-    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override { return {}; }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override { return {}; }
+    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
     std::optional<QString> folderName(const QString&, const QString&) override { return {}; }
     void sound(PromptSound) override {}
 };
 
 class NoClipboard : public TextClipboard {
-public:
+  public:
     bool setText(const QString&) override { return true; }
     std::optional<QString> text() const override { return std::nullopt; }
 };
@@ -57,7 +63,7 @@ void Run(Database& db, const QString& sql) {
 
 // The million-record file, built once per process.
 class MillionRecords {
-public:
+  public:
     static MillionRecords& instance() {
         static MillionRecords data;
         return data;
@@ -71,28 +77,32 @@ public:
 
     // (Re)creates the job that the removal benchmark deletes, with its records.
     void addRemovedJob() {
-        Run(db, QStringLiteral("INSERT INTO `t2` (`f1`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES ('Removed', 1, 2, 3, 4, 5, 6)"));
+        Run(db, QStringLiteral("INSERT INTO `t2` (`f1`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
+                               "('Removed', 1, 2, 3, 4, 5, 6)"));
         removedJob = lastId();
         addRecords(removedJob, 1, kRemovedJobEmployees);
     }
 
-private:
+  private:
     MillionRecords() {
         loadStringTable();
         QString error;
-        if (!OpenDatabase(db, m_dir.filePath(QStringLiteral("bench.qmkhldb")), CurrentDatabaseInfo(), 0, clock, &error)) {
+        if (!OpenDatabase(db, m_dir.filePath(QStringLiteral("bench.qmkhldb")), CurrentDatabaseInfo(), 0,
+                          clock, &error)) {
             std::fprintf(stderr, "open: %s\n", qPrintable(error));
             std::abort();
         }
         EnsureMonthQueryIndex(db);
         const QString noPassword = db.EncryptText(EmptyPasswordHash());
         const QString noDate = db.EncryptDateTime(DateTime());
-        Run(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
-                               "INSERT INTO `t1` (`f1`, `f2`, `f3`, `f4`) SELECT 'Employee ' || x, '', %2, %3 FROM n")
+        Run(db, QStringLiteral(
+                    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                    "INSERT INTO `t1` (`f1`, `f2`, `f3`, `f4`) SELECT 'Employee ' || x, '', %2, %3 FROM n")
                     .arg(QString::number(kRemovedJobEmployees + kShownJobEmployees), noPassword, noDate));
-        Run(db, QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
-                               "('Office', %1, %2, 1, 2, 3, 4, 5, 6)")
-                    .arg(Database::DateTimeLiteral(At(9, 0)), Database::DateTimeLiteral(At(17, 0))));
+        Run(db,
+            QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
+                           "('Office', %1, %2, 1, 2, 3, 4, 5, 6)")
+                .arg(Database::DateTimeLiteral(At(9, 0)), Database::DateTimeLiteral(At(17, 0))));
         shownJob = lastId();
         firstShownEmployee = kRemovedJobEmployees + 1;
         addRecords(shownJob, firstShownEmployee, kShownJobEmployees);

@@ -1,5 +1,5 @@
-#include "grid/TimeInput.h"
 #include "hours/DayRecords.h"
+#include "grid/TimeInput.h"
 #include "hours/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Employees.h"
@@ -11,7 +11,9 @@
 
 namespace {
 
-QStringList L(std::initializer_list<QString> items) { return QStringList(items); }
+QStringList L(std::initializer_list<QString> items) {
+    return QStringList(items);
+}
 
 // One employee's December 2026 of one job (weekdays 9 to 5), with the US
 // holidays; "today" is Saturday 12 December.
@@ -30,7 +32,9 @@ struct Sheet {
         def.weekdayBegin = QTime(9, 0);
         def.weekdayEnd = QTime(17, 0);
         job = store.addJob(def);
-        employee = AddEmployee(store.db, t.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), QString()}).employeeId;
+        employee =
+            AddEmployee(store.db, t.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), QString()})
+                .employeeId;
         sheet.jobId = job;
         sheet.colors = Theme(2);
         LoadJobCalcSettings(store.db, job, sheet.calc);
@@ -48,7 +52,9 @@ struct Sheet {
     static int row(int day) { return day - 1; }
     const SheetRow& at(int day) const { return sheet.rows()[row(day)]; }
     QString cell(int day, int column) const { return at(day).cells[std::size_t(column)]; }
-    int addRecord(int day, const TimeSheetDb::Record& r) { return store.addRecord(job, employee, QDate(2026, 12, day), r); }
+    int addRecord(int day, const TimeSheetDb::Record& r) {
+        return store.addRecord(job, employee, QDate(2026, 12, day), r);
+    }
 
     struct Stored {
         bool exists = false;
@@ -107,7 +113,8 @@ TEST(DayRecords, TheMonthQueryKeepsToItsBounds) {
     Sheet s;
     s.store.addRecord(s.job, s.employee, QDate(2026, 11, 30), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
     const int first = s.addRecord(1, {QTime(8, 0), {}, {}, QTime(12, 0), QStringLiteral("a"), {}});
-    const int last = s.addRecord(31, {QTime(9, 0), QTime(12, 0), QTime(12, 30), QTime(17, 0), {}, QStringLiteral("x")});
+    const int last =
+        s.addRecord(31, {QTime(9, 0), QTime(12, 0), QTime(12, 30), QTime(17, 0), {}, QStringLiteral("x")});
     s.store.addRecord(s.job, s.employee, QDate(2027, 1, 1), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
     ASSERT_TRUE(s.load());
     EXPECT_EQ(s.at(1).item.recordId, first);
@@ -252,7 +259,8 @@ TEST(DayRecords, TextsOfEveryKindAreStoredUnchanged) {
         QStringLiteral("'); DROP TABLE t3; --"),
         QStringLiteral("%1 %2 %9 %s %d %%"),
         QString::fromUtf8("\xF0\x9F\x8D\x95 pizza, \xF0\x9F\x9A\x97 car"),
-        QString::fromUtf8("\xD7\xA4\xD7\x92\xD7\x99\xD7\xA9\xD7\x94 \xD8\xA7\xD8\xAC\xD8\xAA\xD9\x85\xD8\xA7\xD8\xB9"),
+        QString::fromUtf8(
+            "\xD7\xA4\xD7\x92\xD7\x99\xD7\xA9\xD7\x94 \xD8\xA7\xD8\xAC\xD8\xAA\xD9\x85\xD8\xA7\xD8\xB9"),
     };
     Sheet s;
     ASSERT_TRUE(s.load());
@@ -283,8 +291,10 @@ TEST(DayRecords, AFailedStatementLeavesTheRecordAsItWas) {
     Sheet s;
     const int id = s.addRecord(9, {QTime(9, 0), {}, {}, QTime(17, 0), QStringLiteral("kept"), {}});
     ASSERT_TRUE(s.load());
-    s.store.exec(QStringLiteral("CREATE TRIGGER `deny_u` BEFORE UPDATE ON `t3` BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    s.store.exec(QStringLiteral("CREATE TRIGGER `deny_i` BEFORE INSERT ON `t3` BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    s.store.exec(
+        QStringLiteral("CREATE TRIGGER `deny_u` BEFORE UPDATE ON `t3` BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    s.store.exec(
+        QStringLiteral("CREATE TRIGGER `deny_i` BEFORE INSERT ON `t3` BEGIN SELECT RAISE(ABORT, 'no'); END"));
 
     EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(9), SheetColTimeIn, QStringLiteral("10")));
     EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(9), SheetColItemized, QStringLiteral("lost?")));
@@ -404,7 +414,8 @@ TEST(DayRecords, DuplicateLineBothWays) {
 
 TEST(DayRecords, CopyLineAndPasteLineOnAHoliday) {
     Sheet s;
-    s.addRecord(24, {QTime(10, 0), {}, {}, QTime(14, 0), QStringLiteral("cake, tea"), QStringLiteral("Eve party")});
+    s.addRecord(
+        24, {QTime(10, 0), {}, {}, QTime(14, 0), QStringLiteral("cake, tea"), QStringLiteral("Eve party")});
     const int christmas = s.addRecord(25, {QTime(11, 0), {}, {}, QTime(12, 0), {}, QStringLiteral("party")});
     ASSERT_TRUE(s.load());
     EXPECT_EQ(s.cell(25, SheetColComments), QStringLiteral("Christmas: party"));
@@ -417,7 +428,8 @@ TEST(DayRecords, CopyLineAndPasteLineOnAHoliday) {
 
     // Another day's line onto the holiday: times, items and comments.
     ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(24), 0));
-    EXPECT_EQ(s.clipboard.content, QStringLiteral("Thu, December 24, 2026\t10:00 AM\t\t\t2:00 PM\t4\t\tcake, tea\tEve party"));
+    EXPECT_EQ(s.clipboard.content,
+              QStringLiteral("Thu, December 24, 2026\t10:00 AM\t\t\t2:00 PM\t4\t\tcake, tea\tEve party"));
     ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(25), 0));
     const Sheet::Stored r = s.stored(christmas);
     EXPECT_EQ(r.timeIn.time(), QTime(10, 0));
