@@ -1,0 +1,276 @@
+#include "grid/TimeInput.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The text of a time format with its quoted literals unquoted ('' is a quote).
+struct FormatPart {
+    bool literal = false;
+    QString text;
+};
+
+QList<FormatPart> SplitFormat(const QString& format) {
+    QList<FormatPart> parts;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            QString lit;
+            ++i;
+            while (i < format.size()) {
+                if (format[i] == u'\'') {
+                    if (i + 1 < format.size() && format[i + 1] == u'\'') {
+                        lit += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                lit += format[i++];
+            }
+            if (!parts.isEmpty() && parts.last().literal)
+                parts.last().text += lit;
+            else
+                parts.append({true, lit});
+            continue;
+        }
+        if (c.isLetter()) {
+            qsizetype j = i;
+            while (j < format.size() && format[j] == c)
+                ++j;
+            parts.append({false, format.mid(i, j - i)});
+            i = j;
+            continue;
+        }
+        if (!parts.isEmpty() && parts.last().literal)
+            parts.last().text += c;
+        else
+            parts.append({true, QString(c)});
+        ++i;
+    }
+    return parts;
+}
+
+// What stands between the hour and the minute in the locale's short format,
+// e.g. ":" or "." or "h" (fr_CA writes "13 h 05").
+QString LocaleTimeSeparator(const QLocale& locale) {
+    const QList<FormatPart> parts = SplitFormat(locale.timeFormat(QLocale::ShortFormat));
+    for (qsizetype i = 0; i + 2 < parts.size(); ++i) {
+        const QString& a = parts[i].text;
+        if (!parts[i].literal && (a.startsWith(u'h') || a.startsWith(u'H')) && parts[i + 1].literal &&
+            !parts[i + 2].literal && parts[i + 2].text.startsWith(u'm'))
+            return parts[i + 1].text.trimmed();
+    }
+    return {};
+}
+
+struct Designator {
+    bool found = false;
+    bool pm = false;
+};
+
+// Finds and removes an AM or PM designator anywhere in the text (some locales
+// put it first). The locale's own designators are tried before the common
+// English ones, the longer before the shorter.
+Designator TakeDesignator(QString& text, const QLocale& locale) {
+    struct Candidate {
+        QString text;
+        bool pm;
+    };
+    QList<Candidate> candidates;
+    const QString am = locale.amText().toLower().trimmed();
+    const QString pm = locale.pmText().toLower().trimmed();
+    if (!am.isEmpty())
+        candidates.append({am, false});
+    if (!pm.isEmpty())
+        candidates.append({pm, true});
+    for (const char* s : {"a.m.", "p.m.", "a.m", "p.m", "am", "pm"})
+        candidates.append({QString::fromLatin1(s), s[0] == 'p'});
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.text.size() > b.text.size(); });
+
+    const QString lower = text.toLower();
+    for (const Candidate& c : candidates) {
+        const qsizetype at = lower.indexOf(c.text);
+        if (at < 0)
+            continue;
+        text.remove(at, c.text.size());
+        text = text.trimmed();
+        return {true, c.pm};
+    }
+    return {};
+}
+
+// The raw clock reading of a text: hour as written (0..24), minute, and the
+// designator when there was one.
+struct RawTime {
+    int hour = 0;
+    int minute = 0;
+    Designator designator;
+};
+
+bool ReadNumber(const QString& text, qsizetype& i, int& value) {
+    int digits = 0;
+    value = 0;
+    while (i < text.size() && text[i].isDigit() && digits < 2) {
+        value = value * 10 + text[i].digitValue();
+        ++i;
+        ++digits;
+    }
+    return digits > 0 && (i >= text.size() || !text[i].isDigit());
+}
+
+void SkipSpaces(const QString& text, qsizetype& i) {
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+}
+
+bool ReadSeparator(const QString& text, qsizetype& i, const QString& localeSeparator) {
+    SkipSpaces(text, i);
+    if (i < text.size() && (text[i] == u':' || text[i] == u'.')) {
+        ++i;
+    } else if (!localeSeparator.isEmpty() &&
+               QStringView(text).mid(i).startsWith(localeSeparator, Qt::CaseInsensitive)) {
+        i += localeSeparator.size();
+    } else {
+        return false;
+    }
+    SkipSpaces(text, i);
+    return true;
+}
+
+std::optional<RawTime> ReadRawTime(QString text, const QLocale& locale) {
+    RawTime raw;
+    raw.designator = TakeDesignator(text, locale);
+    const QString sep = LocaleTimeSeparator(locale);
+
+    qsizetype i = 0;
+    SkipSpaces(text, i);
+    int hour = 0, minute = 0, second = 0;
+    if (!ReadNumber(text, i, hour))
+        return std::nullopt;
+    SkipSpaces(text, i);
+    // "1 pm" names the hour alone; without a designator the minutes are needed.
+    if (!(raw.designator.found && i == text.size())) {
+        if (!ReadSeparator(text, i, sep) || !ReadNumber(text, i, minute))
+            return std::nullopt;
+        const qsizetype afterMinutes = i;
+        if (ReadSeparator(text, i, sep) && i < text.size() && text[i].isDigit()) {
+            if (!ReadNumber(text, i, second))
+                return std::nullopt;
+        } else {
+            i = afterMinutes;
+        }
+    }
+    SkipSpaces(text, i);
+    if (i != text.size())
+        return std::nullopt;
+
+    if (minute > 59 || second > 59)
+        return std::nullopt;
+    if (raw.designator.found) {
+        if (hour > 23)
+            return std::nullopt;
+        if (hour <= 12) {
+            if (hour == 12)
+                hour = 0;
+            if (raw.designator.pm)
+                hour += 12;
+        }
+    } else if (hour > 24 || (hour == 24 && (minute != 0 || second != 0))) {
+        return std::nullopt;
+    }
+    raw.hour = hour;
+    raw.minute = minute;
+    return raw;
+}
+
+bool AllDigits(const QString& text) {
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return !text.isEmpty();
+}
+
+bool NamesAmOrPm(const QString& text, const QLocale& locale) {
+    const QString lower = text.toLower();
+    const QString am = locale.amText().toLower();
+    const QString pm = locale.pmText().toLower();
+    if ((!am.isEmpty() && lower.contains(am)) || (!pm.isEmpty() && lower.contains(pm)))
+        return true;
+    for (const char* s : {"am", "pm", "a.m", "p.m"})
+        if (lower.contains(QLatin1String(s)))
+            return true;
+    return false;
+}
+
+int Minutes(const QTime& t) { return t.hour() * 60 + t.minute(); }
+
+} // namespace
+
+bool IsTwelveHourLocale(const QLocale& locale) {
+    for (const FormatPart& part : SplitFormat(locale.timeFormat(QLocale::ShortFormat)))
+        if (!part.literal && (part.text.startsWith(u'a') || part.text.startsWith(u'A')))
+            return true;
+    return false;
+}
+
+QTime ReadLocaleTime(const QString& text, const QLocale& locale) {
+    const std::optional<RawTime> raw = ReadRawTime(text.trimmed(), locale);
+    if (!raw || raw->hour > 23)
+        return {};
+    return QTime(raw->hour, raw->minute);
+}
+
+TypedTime ReadTypedTime(const QString& text, int column, const RowTimes& rowTimes, const QLocale& locale) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return {TypedTime::Empty, {}};
+    if (AllDigits(t))
+        t += QStringLiteral(":00");
+
+    const std::optional<RawTime> raw = ReadRawTime(t, locale);
+    if (!raw)
+        return {TypedTime::Unreadable, {}};
+    int hour = raw->hour;
+    const int minute = raw->minute;
+
+    if (IsTwelveHourLocale(locale) && !NamesAmOrPm(t, locale)) {
+        if (hour >= 1 && hour <= 6)
+            hour += 12;
+        else if (hour >= 19 && hour <= 24)
+            hour -= 12;
+
+        // A later time of the day typed without its afternoon: compare with the
+        // nearest time before it in the row.
+        if (column >= TimeColumnLunchIn && column <= TimeColumnOut && hour < 12) {
+            for (int c = column - 1; c >= TimeColumnIn; --c) {
+                const QTime& before = rowTimes[std::size_t(c - 1)];
+                if (!before.isValid())
+                    continue;
+                const int typed = hour * 60 + minute;
+                if (typed < Minutes(before) && typed + 12 * 60 >= Minutes(before))
+                    hour += 12;
+                break;
+            }
+        }
+    }
+    if (hour > 23)
+        return {TypedTime::Unreadable, {}};
+    return {TypedTime::Time, QTime(hour, minute)};
+}
+
+QString TimeCellText(const QTime& time, const QLocale& locale) {
+    if (!time.isValid())
+        return {};
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Drop a seconds part together with the separator before it.
+    static const QRegularExpression seconds(QStringLiteral("[^hHmaAPp]*s+"));
+    format.remove(seconds);
+    return locale.toString(QTime(time.hour(), time.minute()), format);
+}

@@ -1,0 +1,543 @@
+#include "hours/DayRecords.h"
+
+#include "app/Clock.h"
+#include "app/Prompter.h"
+#include "app/TextClipboard.h"
+#include "grid/TimeInput.h"
+#include "hours/HoursText.h"
+#include "store/Database.h"
+
+namespace {
+
+QString Quoted(const QString& text) { return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\''); }
+
+// Stored column of each grid column, empty for the ones not stored.
+const char* StoredColumn(int column) {
+    switch (column) {
+    case SheetColTimeIn: return "f4";
+    case SheetColLunchIn: return "f6";
+    case SheetColLunchOut: return "f7";
+    case SheetColTimeOut: return "f5";
+    case SheetColItemized: return "f9";
+    case SheetColComments: return "f8";
+    default: return nullptr;
+    }
+}
+
+bool IsTimeColumn(int column) { return column >= SheetColTimeIn && column <= SheetColTimeOut; }
+
+QString TabsAsSpaces(QString text) { return text.replace(u'\t', QStringLiteral("    ")); }
+
+// A record's day as stored: thirty seconds past midnight.
+DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
+    return DateTime::fromDateAndTime(QDate(item.year, item.month, item.day), QTime(0, 0, 30));
+}
+
+QString Cut(const QString& text, int limit, bool& cut) {
+    if (text.size() <= limit)
+        return text;
+    cut = true;
+    // Never leave half of a surrogate pair at the end.
+    qsizetype n = limit;
+    if (n > 0 && text[n - 1].isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+QString InsertSql(int jobId, int employeeId, const DateTime& date, const std::array<QString, 4>& times,
+                  const QString& itemized, const QString& comments) {
+    return QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
+                          "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
+        .arg(QString::number(jobId), QString::number(employeeId), Database::DateTimeLiteral(date), times[0], times[1],
+             times[2], times[3], Quoted(itemized), Quoted(comments));
+}
+
+} // namespace
+
+bool IsEditableSheetColumn(int column) {
+    return IsTimeColumn(column) || column == SheetColItemized || column == SheetColComments;
+}
+
+CellAlign SheetCellAlignment(int column) {
+    if (column == SheetColDate)
+        return CellAlign::Right;
+    if (column == SheetColItemized || column == SheetColComments)
+        return CellAlign::Left;
+    return CellAlign::Center;
+}
+
+TimeSheet::TimeSheet(Database& db, const QLocale& userLocale, const Clock& clock, Prompter& prompter,
+                     TextClipboard& clipboard)
+    : m_db(db), m_locale(userLocale), m_clock(clock), m_prompter(prompter), m_clipboard(clipboard) {}
+
+void TimeSheet::passwordWanted() {
+    if (onPasswordWanted)
+        onPasswordWanted();
+}
+
+void TimeSheet::requestReload(int row) {
+    if (postReload)
+        postReload(row);
+    else
+        ReloadRow(row);
+}
+
+void TimeSheet::refillRow(int row, const DayRow& day) {
+    SheetRow& r = m_rows[row];
+    r.day = day;
+    r.item.recordId = day.recordId;
+    const QStringList texts = day.cellTexts();
+    for (int c = 1; c < SheetColumnCount; ++c)
+        r.cells[std::size_t(c)] = texts[c - 1];
+    for (int c = 0; c < SheetColumnCount; ++c)
+        r.readOnly[std::size_t(c)] = !IsEditableSheetColumn(c) || readOnly;
+
+    const QDate date = day.date();
+    r.isToday = date == m_clock.today();
+    r.boldDate = r.isToday;
+    DayKind kind = DayKind::Weekday;
+    if (day.isHoliday)
+        kind = DayKind::Holiday;
+    else if (date.dayOfWeek() == Qt::Sunday)
+        kind = DayKind::Sunday;
+    else if (date.dayOfWeek() == Qt::Saturday)
+        kind = DayKind::Saturday;
+    const RowColors colours = DayRowColors(colors, kind, r.isToday);
+    r.background = colours.background;
+    r.text = colours.text;
+}
+
+bool TimeSheet::LoadMonth(int employee) {
+    m_rows.clear();
+    employeeId = employee;
+    calc.lunchSeen = false;
+    if (employee == -1)
+        return true;
+
+    QList<DayRow> days;
+    if (!FillMonthRows(calc, m_db, employee, jobId, false, m_locale, days))
+        return false;
+    m_rows.reserve(days.size());
+    for (const DayRow& day : days) {
+        SheetRow row;
+        row.item = {day.recordId, day.day, day.month, day.year};
+        row.cells[SheetColDate] = DayDateText(day.date(), m_locale);
+        m_rows.append(row);
+        refillRow(int(m_rows.size()) - 1, day);
+    }
+    MonthTotals(calc, m_db, jobId, employeeId);
+    return true;
+}
+
+bool TimeSheet::ReloadRow(int row) {
+    if (!validRow(row))
+        return false;
+    const _WORKDAY_ITEM_DATA& item = m_rows[row].item;
+    DayRow day;
+    day.matchByDate = false;
+    day.day = item.day;
+    day.month = item.month;
+    day.year = item.year;
+    const int rc = m_db.Query(QStringLiteral("SELECT * FROM `t3` WHERE `f0`=%1").arg(item.recordId));
+    const bool ok = rc != Database::Failed;
+    FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
+    m_db.Finalize();
+    refillRow(row, day);
+    MonthTotals(calc, m_db, jobId, employeeId);
+    return ok;
+}
+
+bool TimeSheet::recordExists(int recordId, bool& exists) {
+    const int rc = m_db.Query(QStringLiteral("SELECT `f0` FROM `t3` WHERE `f0`=%1").arg(recordId));
+    m_db.Finalize();
+    exists = rc == Database::Row;
+    return rc != Database::Failed;
+}
+
+bool TimeSheet::DeleteIfEmpty(int recordId) {
+    int changed = 0;
+    return m_db.ExecuteCounted(QStringLiteral("DELETE FROM `t3` WHERE `f0`=%1 AND `f4` IS NULL AND `f5` IS NULL AND "
+                                              "`f6` IS NULL AND `f7` IS NULL AND Trim(`f8`)='' AND Trim(`f9`)=''")
+                                   .arg(recordId),
+                               changed) &&
+           changed >= 1;
+}
+
+// Saving a cell: a time is read by the typing rules and put on today's date; a
+// text is cut to its column's length. The one column is updated when the day
+// has a record, else a record is inserted. A record left with nothing in it
+// is removed. The row is always reloaded, so the grid shows what is stored.
+bool TimeSheet::SaveCell(int row, int column, const QString& text) {
+    if (!validRow(row) || column < 0 || column >= SheetColumnCount)
+        return false;
+    if (readOnly) {
+        passwordWanted();
+        requestReload(row);
+        return false;
+    }
+    const char* stored = StoredColumn(column);
+    if (!stored) { // Date, Hrs and Over are not typed: the edit is dropped
+        requestReload(row);
+        return true;
+    }
+
+    QString value;    // the SQL value
+    bool empty = false;
+    bool cut = false;
+    if (IsTimeColumn(column)) {
+        RowTimes times;
+        for (int c = SheetColTimeIn; c <= SheetColTimeOut; ++c)
+            times[std::size_t(c - 1)] = ReadLocaleTime(m_rows[row].cells[std::size_t(c)], m_locale);
+        const TypedTime typed = ReadTypedTime(text, column, times, m_locale);
+        if (typed.kind == TypedTime::Unreadable) {
+            // A typo must not wipe the stored time: keep it and say no.
+            m_prompter.sound(PromptSound::Error);
+            requestReload(row);
+            return false;
+        }
+        empty = typed.kind == TypedTime::Empty;
+        value = Database::DateTimeLiteral(empty ? DateTime() : DateTime::fromDateAndTime(m_clock.today(), typed.time));
+    } else {
+        const QString t = Cut(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
+        empty = t.trimmed().isEmpty();
+        value = Quoted(t);
+    }
+
+    _WORKDAY_ITEM_DATA& item = m_rows[row].item;
+    bool ok = true;
+    bool exists = false;
+    if (item.recordId != -1)
+        ok = recordExists(item.recordId, exists);
+    if (ok && exists) {
+        // One arg() call: the user's text must not be scanned for markers again.
+        ok = m_db.Execute(QStringLiteral("UPDATE `t3` SET `%1`=%2 WHERE `f0`=%3")
+                              .arg(QLatin1String(stored), value, QString::number(item.recordId)));
+        if (ok)
+            DeleteIfEmpty(item.recordId);
+    } else if (ok && !empty) {
+        std::array<QString, 4> times = {QStringLiteral("Null"), QStringLiteral("Null"), QStringLiteral("Null"),
+                                        QStringLiteral("Null")};
+        QString itemized, comments;
+        // Insert order of the times: in, lunch in, lunch out, out.
+        if (IsTimeColumn(column))
+            times[std::size_t(column - 1)] = value;
+        else if (column == SheetColItemized)
+            itemized = Cut(text, kItemizedMaxLength, cut);
+        else
+            comments = Cut(text, kCommentsMaxLength, cut);
+        int newId = 0;
+        ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId, nullptr);
+        if (ok)
+            item.recordId = newId;
+    }
+    // (No record and nothing to store: there is nothing to write.)
+
+    requestReload(row);
+    if (!ok)
+        m_prompter.sound(PromptSound::Error);
+    else if (cut)
+        m_prompter.sound(PromptSound::Warning);
+    return ok;
+}
+
+QString TimeSheet::HolidayName(int row) const {
+    if (!validRow(row))
+        return {};
+    const _WORKDAY_ITEM_DATA& item = m_rows[row].item;
+    const _HOLIDAY_INFO* holiday = FindHoliday(calc.holidays, item.month, item.day);
+    return holiday ? holiday->name : QString();
+}
+
+QString TimeSheet::StripHolidayPrefix(int row, const QString& comments) const {
+    const QString name = HolidayName(row);
+    if (name.isEmpty())
+        return comments;
+    const QString withColon = name + QStringLiteral(": ");
+    if (comments.startsWith(withColon))
+        return comments.mid(withColon.size());
+    if (comments.startsWith(name))
+        return comments.mid(name.size());
+    return comments;
+}
+
+bool TimeSheet::SaveLine(int row, const QStringList& texts, bool timesOnly, bool testMode) {
+    if (readOnly) {
+        if (testMode)
+            return false;
+        passwordWanted();
+        return true;
+    }
+    if (texts.size() != SheetColumnCount || !validRow(row) || jobId == -1 || employeeId == -1)
+        return false;
+    _WORKDAY_ITEM_DATA& item = m_rows[row].item;
+    bool exists = false;
+    if (!recordExists(item.recordId, exists))
+        return false;
+    if (testMode)
+        return true;
+
+    std::array<QString, 4> times;
+    bool allEmpty = true;
+    for (int c = SheetColTimeIn; c <= SheetColTimeOut; ++c) {
+        const QString t = texts[c].trimmed();
+        DateTime value;
+        if (!t.isEmpty()) {
+            const QTime time = ReadLocaleTime(t, m_locale);
+            if (!time.isValid()) {
+                // Not a time: refuse the line rather than wipe a stored time.
+                m_prompter.sound(PromptSound::Error);
+                requestReload(row);
+                return false;
+            }
+            value = DateTime::fromDateAndTime(m_clock.today(), time);
+            allEmpty = false;
+        }
+        times[std::size_t(c - 1)] = Database::DateTimeLiteral(value);
+    }
+    bool cut = false;
+    QString itemized, comments;
+    if (!timesOnly) {
+        itemized = Cut(texts[SheetColItemized], kItemizedMaxLength, cut);
+        comments = Cut(StripHolidayPrefix(row, texts[SheetColComments]), kCommentsMaxLength, cut);
+        allEmpty = allEmpty && itemized.trimmed().isEmpty() && comments.trimmed().isEmpty();
+    }
+
+    bool ok = true;
+    if (exists) {
+        QString sql;
+        if (timesOnly)
+            sql = QStringLiteral("UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4  WHERE `f0`=%5")
+                      .arg(times[0], times[1], times[2], times[3], QString::number(item.recordId));
+        else
+            sql = QStringLiteral("UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4, `f9`=%5, `f8`=%6  WHERE `f0`=%7")
+                      .arg(times[0], times[1], times[2], times[3], Quoted(itemized), Quoted(comments),
+                           QString::number(item.recordId));
+        ok = m_db.Execute(sql);
+        if (ok)
+            DeleteIfEmpty(item.recordId);
+    } else if (!allEmpty) {
+        int newId = 0;
+        ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId, nullptr);
+        if (ok)
+            item.recordId = newId;
+    }
+    ReloadRow(row);
+    if (!ok)
+        m_prompter.sound(PromptSound::Error);
+    else if (cut)
+        m_prompter.sound(PromptSound::Warning);
+    return ok;
+}
+
+bool TimeSheet::ClearLine(int row) {
+    if (readOnly) {
+        passwordWanted();
+        return true;
+    }
+    if (!validRow(row))
+        return false;
+    bool ok = true;
+    if (m_rows[row].item.recordId != -1)
+        ok = m_db.Execute(QStringLiteral("DELETE FROM `t3` WHERE `f0`=%1").arg(m_rows[row].item.recordId));
+    ReloadRow(row);
+    return ok;
+}
+
+QString TimeSheet::LineText(int row) const {
+    if (!validRow(row))
+        return {};
+    QStringList cells;
+    for (const QString& c : m_rows[row].cells)
+        cells << TabsAsSpaces(c);
+    return cells.join(u'\t');
+}
+
+bool TimeSheet::LineIsEmpty(int row) const {
+    if (!validRow(row))
+        return true;
+    const SheetRow& r = m_rows[row];
+    for (int c = SheetColTimeIn; c <= SheetColTimeOut; ++c)
+        if (!r.cells[std::size_t(c)].trimmed().isEmpty())
+            return false;
+    // The holiday's name is the calendar's, not something the user entered.
+    return r.cells[SheetColItemized].trimmed().isEmpty() &&
+           StripHolidayPrefix(row, r.cells[SheetColComments]).trimmed().isEmpty();
+}
+
+QString TimeSheet::MonthAsText() const {
+    QString text;
+    for (int r = 0; r < m_rows.size(); ++r)
+        text += LineText(r) + QStringLiteral("\r\n");
+    return text;
+}
+
+// Duplicate Line: an empty line takes the times of the nearest filled line
+// above it; a filled line gives its times to the next line. -1 when there is
+// no target row.
+int TimeSheet::duplicateTarget(int row, int* source) const {
+    if (!validRow(row))
+        return -1;
+    if (LineIsEmpty(row)) {
+        int above = row - 1;
+        while (above >= 0 && LineIsEmpty(above))
+            --above;
+        if (source)
+            *source = above;
+        return row;
+    }
+    if (source)
+        *source = row;
+    return row + 1;
+}
+
+namespace {
+
+// A pasted line: one line of nine tab-separated texts. A line end that came
+// with it (from a spreadsheet or a copied month) is not part of the last text.
+QStringList PastedLine(QString text) {
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\t');
+}
+
+bool ChangesData(int code) {
+    return code == SheetCmdCut || code == SheetCmdPaste || code == SheetCmdDelete || code == SheetCmdCutLine ||
+           code == SheetCmdPasteLine || code == SheetCmdClearLine || code == SheetCmdDuplicateLine;
+}
+
+} // namespace
+
+bool TimeSheet::CanRunCommand(int code, int row, int column) const {
+    const bool rowExists = validRow(row);
+    const bool cellExists = rowExists && column >= 0 && column < SheetColumnCount;
+    auto* self = const_cast<TimeSheet*>(this); // SaveLine's test mode reads only
+    switch (code) {
+    case SheetCmdCut:
+        return !readOnly && cellExists && IsEditableSheetColumn(column);
+    case SheetCmdCopy:
+        return cellExists;
+    case SheetCmdPaste:
+        return !readOnly && rowExists && IsEditableSheetColumn(column) && m_clipboard.text().has_value();
+    case SheetCmdDelete:
+        return !readOnly && rowExists && IsEditableSheetColumn(column);
+    case SheetCmdCutLine:
+    case SheetCmdClearLine:
+        return !readOnly && rowExists;
+    case SheetCmdCopyLine:
+        return rowExists;
+    case SheetCmdPasteLine: {
+        if (readOnly)
+            return false;
+        const std::optional<QString> text = m_clipboard.text();
+        return text && self->SaveLine(row, PastedLine(*text), false, true);
+    }
+    case SheetCmdDuplicateLine: {
+        const int target = duplicateTarget(row, nullptr);
+        return target >= 0 && self->SaveLine(target, LineText(row).split(u'\t'), true, true);
+    }
+    case SheetCmdCopyMonth:
+        return !m_rows.isEmpty();
+    default:
+        return false;
+    }
+}
+
+bool TimeSheet::RunCommand(int code, int row, int column) {
+    WaitCursor wait(m_prompter);
+    if (readOnly && ChangesData(code)) {
+        // Reached by a shortcut: ask for the password instead of writing.
+        passwordWanted();
+        return true;
+    }
+    if (!CanRunCommand(code, row, column))
+        return false;
+    switch (code) {
+    case SheetCmdCut:
+        if (!m_clipboard.setText(TabsAsSpaces(m_rows[row].cells[std::size_t(column)])))
+            return false;
+        return SaveCell(row, column, QString());
+    case SheetCmdCopy:
+        return m_clipboard.setText(TabsAsSpaces(m_rows[row].cells[std::size_t(column)]));
+    case SheetCmdPaste: {
+        QString text = m_clipboard.text().value_or(QString());
+        if (column == SheetColComments)
+            text = StripHolidayPrefix(row, text);
+        return SaveCell(row, column, text);
+    }
+    case SheetCmdDelete:
+        return SaveCell(row, column, QString());
+    case SheetCmdCutLine:
+        if (!m_clipboard.setText(LineText(row)))
+            return false;
+        return ClearLine(row);
+    case SheetCmdCopyLine:
+        return m_clipboard.setText(LineText(row));
+    case SheetCmdPasteLine: {
+        const QStringList texts = PastedLine(m_clipboard.text().value_or(QString()));
+        if (texts.size() != SheetColumnCount)
+            return false;
+        return SaveLine(row, texts, false);
+    }
+    case SheetCmdClearLine:
+        return ClearLine(row);
+    case SheetCmdDuplicateLine: {
+        int source = -1;
+        const int target = duplicateTarget(row, &source);
+        if (source < 0 || !validRow(target) || (target != row && !LineIsEmpty(target)))
+            return false;
+        return SaveLine(target, LineText(source).split(u'\t'), true);
+    }
+    case SheetCmdCopyMonth:
+        return m_clipboard.setText(MonthAsText());
+    default:
+        return false;
+    }
+}
+
+bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widths, bool& found, QString* error) {
+    found = false;
+    if (employeeId == -1 || jobId == -1)
+        return true;
+    const int rc =
+        db.Query(QStringLiteral("SELECT * FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
+    if (rc == Database::Row) {
+        for (int c = 0; c < int(widths.size()); ++c) {
+            const int index = db.ColumnIndex(QStringLiteral("f%1").arg(c + 2));
+            int w = 0;
+            if (index >= 0)
+                db.ColumnInt(index, w);
+            widths[std::size_t(c)] = w;
+        }
+        found = true;
+    }
+    db.Finalize();
+    return rc != Database::Failed;
+}
+
+bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths, QString* error) {
+    if (gridWidths.size() != SheetColumnCount || employeeId == -1 || jobId == -1)
+        return false;
+    const int rc =
+        db.Query(QStringLiteral("SELECT `f0` FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
+    db.Finalize();
+    if (rc == Database::Failed)
+        return false;
+    QStringList w;
+    for (int c = 0; c < SheetColumnCount - 1; ++c)
+        w << QString::number(gridWidths[c]);
+    QString sql;
+    if (rc == Database::Row) {
+        sql = QStringLiteral("UPDATE `t4` SET `f2`=%1, `f3`=%2, `f4`=%3, `f5`=%4, `f6`=%5, `f7`=%6, `f8`=%7, `f9`=%8 "
+                             "WHERE `f1`=%9 AND `fa`=")
+                  .arg(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], QString::number(employeeId)) +
+              QString::number(jobId);
+    } else {
+        sql = QStringLiteral("INSERT INTO `t4` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`) "
+                             "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, ")
+                  .arg(QString::number(employeeId), w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]) +
+              QString::number(jobId) + QLatin1Char(')');
+    }
+    return db.Execute(sql, error);
+}

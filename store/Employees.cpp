@@ -1,0 +1,340 @@
+#include "store/Employees.h"
+
+#include "app/AppInfo.h"
+#include "app/Clock.h"
+#include "app/Prompter.h"
+#include "app/StringTable.h"
+#include "store/Database.h"
+#include "store/SHA1.h"
+
+namespace {
+
+QString Quoted(const QString& text) { return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\''); }
+
+QString Joined(const QString& message, const QString& error) {
+    return fillPrintf(QStringLiteral("%s\n\n%s"), {message, error});
+}
+
+// "%s %s" of the first and last name, as the duplicate message shows it.
+QString FirstSpaceLast(const QString& first, const QString& last) { return first + u' ' + last; }
+
+QString ShortDate(const QDate& date, const QLocale& locale) {
+    const QString text = date.isValid() ? locale.toString(date, QLocale::ShortFormat) : QString();
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+// 1 when another employee (not `exceptId`) has these names ignoring case, 0
+// when none, -1 on failure.
+int NameTaken(Database& db, const QString& last, const QString& first, int exceptId, QString* error) {
+    QString sql = QStringLiteral("SELECT `f0` FROM `t1` WHERE ");
+    if (exceptId >= 0)
+        sql += QStringLiteral("`f0`<>%1 AND ").arg(exceptId);
+    sql += QStringLiteral("`f1`=%1 COLLATE UTF8CI AND `f2`=%2 COLLATE UTF8CI").arg(Quoted(last), Quoted(first));
+    const int rc = db.Query(sql, error);
+    db.Finalize();
+    if (rc == Database::Failed)
+        return -1;
+    return rc == Database::Row ? 1 : 0;
+}
+
+} // namespace
+
+QString DisplayName(const QString& firstName, const QString& lastName) {
+    const QString blank = !firstName.isEmpty() && !lastName.isEmpty() ? QStringLiteral(" ") : QString();
+    return firstName + blank + lastName;
+}
+
+QString PasswordHash(const QString& password) { return SHA1::hexUpper(password); }
+
+QString EmptyPasswordHash() { return QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"); }
+
+bool SameHash(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool HasPassword(const QString& storedHash) { return !SameHash(storedHash, EmptyPasswordHash()); }
+
+bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error) {
+    const int rc = db.Query(QStringLiteral("SELECT * FROM `t1` WHERE `f0`=%1").arg(employeeId), error);
+    if (rc != Database::Row) {
+        if (rc == Database::NoRow && error)
+            error->clear();
+        db.Finalize();
+        return false;
+    }
+    EmployeeRecord e;
+    const bool ok = db.ColumnInt(0, e.id, error);
+    db.ColumnText(1, e.lastName);
+    db.ColumnText(2, e.firstName);
+    e.lastName = e.lastName.trimmed();
+    e.firstName = e.firstName.trimmed();
+    if (!db.ColumnEncryptedText(3, e.passwordHash))
+        e.passwordHash.clear();
+    if (!db.ColumnEncryptedDateTime(4, e.removalDate))
+        e.removalDate = DateTime();
+    db.Finalize();
+    if (!ok)
+        return false;
+    employee = e;
+    return true;
+}
+
+bool PasswordPromptAccepts(const QString& typed, bool allowEmpty) { return allowEmpty || !typed.isEmpty(); }
+
+int RemovalState(const EmployeeRecord& employee, const QDateTime& now, QDate* date) {
+    const QDate day = employee.removalDate.isValid() ? employee.removalDate.date() : QDate();
+    if (date)
+        *date = day;
+    if (!day.isValid())
+        return RemovalNone;
+    return QDateTime(day, QTime(0, 0)) <= now ? RemovalDue : RemovalScheduled;
+}
+
+bool SetRemovalDate(Database& db, int employeeId, bool schedule, const Clock& clock, QString* error) {
+    const DateTime when = schedule ? DateTime::fromQDate(clock.today().addDays(30)) : DateTime();
+    const QString value = db.EncryptDateTime(when, error);
+    if (value.isEmpty())
+        return false;
+    return db.Execute(QStringLiteral("UPDATE `t1` SET `f4`=%1 WHERE `f0`=%2").arg(value, QString::number(employeeId)), error);
+}
+
+QString DelayedRemovalFailedText(const QString& name, const QString& error) {
+    return SF(Str::DelayedRemovalFailed, {name, error, QString::fromLatin1(AppInfo::kSupportAddress)});
+}
+
+EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form) {
+    const QString last = form.lastName.trimmed().left(EmployeeRecord::kMaxNameLength);
+    const QString first = form.firstName.trimmed().left(EmployeeRecord::kMaxNameLength);
+    if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
+        prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
+        return {false, EmployeeField::FirstName};
+    }
+    QString error;
+    const int taken = NameTaken(db, last, first, -1, &error);
+    if (taken < 0) {
+        prompter.message(Joined(S(Str::EmpAddFailed), error), PromptIcon::Error);
+        return {false, EmployeeField::None};
+    }
+    if (taken > 0) {
+        prompter.message(SF(Str::EmpNameExists, {FirstSpaceLast(first, last)}), PromptIcon::Error);
+        return {false, EmployeeField::FirstName};
+    }
+    const QString hash = db.EncryptText(PasswordHash(form.password), -1, &error);
+    const QString removal = hash.isEmpty() ? QString() : db.EncryptDateTime(DateTime(), &error);
+    int newId = 0;
+    if (hash.isEmpty() || removal.isEmpty() ||
+        !db.Execute(QStringLiteral("INSERT INTO `t1` (`f1`, `f2`, `f3`, `f4`) VALUES (%1, %2, %3, %4)")
+                        .arg(Quoted(last), Quoted(first), hash, removal),
+                    &newId, &error)) {
+        prompter.message(Joined(S(Str::EmpAddFailed), error), PromptIcon::Error);
+        return {false, EmployeeField::None};
+    }
+    return {true, EmployeeField::None, newId};
+}
+
+bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmployeeView& view) {
+    EmployeeRecord e;
+    QString error;
+    if (!LoadEmployee(db, employeeId, e, &error)) {
+        prompter.message(Joined(S(Str::EmpLoadFailed), error), PromptIcon::Error);
+        return false;
+    }
+    view.lastName = e.lastName;
+    view.firstName = e.firstName;
+    view.oldPasswordEnabled = HasPassword(e);
+    return true;
+}
+
+EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId, const EditEmployeeForm& form) {
+    const QString last = form.lastName.trimmed().left(EmployeeRecord::kMaxNameLength);
+    const QString first = form.firstName.trimmed().left(EmployeeRecord::kMaxNameLength);
+    if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
+        prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
+        return {false, EmployeeField::FirstName};
+    }
+    QString error;
+    const int taken = NameTaken(db, last, first, employeeId, &error);
+    if (taken < 0) {
+        prompter.message(Joined(S(Str::EmpEditFailed), error), PromptIcon::Error);
+        return {false, EmployeeField::None};
+    }
+    if (taken > 0) {
+        prompter.message(SF(Str::EmpNameExists, {FirstSpaceLast(first, last)}), PromptIcon::Error);
+        return {false, EmployeeField::FirstName};
+    }
+    EmployeeRecord e;
+    if (!LoadEmployee(db, employeeId, e, &error)) {
+        prompter.message(Joined(S(Str::EmpLoadFailed), error), PromptIcon::Error);
+        return {false, EmployeeField::None};
+    }
+    if (HasPassword(e)) {
+        if (!SameHash(PasswordHash(form.oldPassword), e.passwordHash)) {
+            prompter.message(S(Str::EmpOldPasswordWrong), PromptIcon::Error);
+            return {false, EmployeeField::OldPassword};
+        }
+        if (form.newPassword.isEmpty() &&
+            prompter.question(S(Str::EmpRemovePasswordQuestion), PromptButtons::YesNoCancel, PromptAnswer::No,
+                              PromptIcon::Warning) != PromptAnswer::Yes)
+            return {false, EmployeeField::NewPassword};
+    }
+    const QString hash = db.EncryptText(PasswordHash(form.newPassword), -1, &error);
+    int changed = 0;
+    if (hash.isEmpty() ||
+        !db.ExecuteCounted(QStringLiteral("UPDATE `t1` SET `f1`=%1, `f2`=%2, `f3`=%3 WHERE `f0`=%4")
+                               .arg(Quoted(last), Quoted(first), hash, QString::number(employeeId)),
+                           changed, &error) ||
+        changed < 1) {
+        prompter.message(Joined(S(Str::EmpEditFailed), error), PromptIcon::Error);
+        return {false, EmployeeField::None};
+    }
+    return {true, EmployeeField::None, employeeId};
+}
+
+UnlockResult UnlockSheet(Database& db, Prompter& prompter, int employeeId, const QString& typedPassword,
+                         const Clock& clock) {
+    if (employeeId == -1) {
+        prompter.sound(PromptSound::Error);
+        return UnlockResult::NoEmployee;
+    }
+    EmployeeRecord e;
+    QString error;
+    if (!LoadEmployee(db, employeeId, e, &error)) {
+        prompter.message(Joined(S(Str::EmpUnlockLoadFailed), error), PromptIcon::Error);
+        return UnlockResult::LoadFailed;
+    }
+    if (!SameHash(PasswordHash(typedPassword), e.passwordHash))
+        return UnlockResult::WrongPassword;
+    if (e.removalDate.isValid()) {
+        if (SetRemovalDate(db, employeeId, false, clock, &error))
+            prompter.message(S(Str::EmpDelayedRemovalCancelled), PromptIcon::Warning);
+        else
+            prompter.message(SF(Str::EmpDelayedRemovalResetFailed, {error}), PromptIcon::Error);
+    }
+    return UnlockResult::Unlocked;
+}
+
+namespace {
+
+ForceRemoveView BuildForceRemoveView(const EmployeeRecord& e, const QDateTime& now, const QLocale& locale) {
+    ForceRemoveView v;
+    v.loaded = true;
+    v.name = DisplayName(e);
+    v.title = fillPrintf(QStringLiteral("%s %s"), {S(Str::ForceRemoveTitle), v.name});
+    QDate date;
+    v.state = RemovalState(e, now, &date);
+    switch (v.state) {
+    case RemovalDue:
+        v.startRemoval = true;
+        break;
+    case RemovalScheduled:
+        v.dateLine = ShortDate(date, locale);
+        v.scheduleButton = S(Str::ForceRemoveReschedule);
+        v.note = S(Str::ForceRemoveNoteScheduled);
+        v.cancelEnabled = true;
+        break;
+    default:
+        v.dateLine = S(Str::ForceRemoveNotScheduled);
+        v.scheduleButton = S(Str::ForceRemoveSchedule);
+        v.note = QString(S(Str::ForceRemoveNoteNone)).replace(QStringLiteral("%N"), QStringLiteral("30"));
+        v.cancelEnabled = false;
+        break;
+    }
+    return v;
+}
+
+} // namespace
+
+ForceRemoveView OpenForceRemove(Database& db, Prompter& prompter, int employeeId, const QDateTime& now,
+                                const QLocale& locale) {
+    EmployeeRecord e;
+    if (!LoadEmployee(db, employeeId, e, nullptr)) {
+        prompter.sound(PromptSound::Error);
+        return {};
+    }
+    return BuildForceRemoveView(e, now, locale);
+}
+
+ForceRemoveView ForceRemoveSetDate(Database& db, Prompter& prompter, int employeeId, bool schedule,
+                                   const Clock& clock, const QLocale& locale) {
+    EmployeeRecord e;
+    QString error;
+    if (!LoadEmployee(db, employeeId, e, &error)) {
+        prompter.sound(PromptSound::Error);
+        return {};
+    }
+    if (!SetRemovalDate(db, employeeId, schedule, clock, &error))
+        prompter.message(DelayedRemovalFailedText(DisplayName(e), error), PromptIcon::Error);
+    return OpenForceRemove(db, prompter, employeeId, clock.now(), locale);
+}
+
+RemoveEmployeeResult RemoveEmployee(Database& db, Prompter& prompter, int employeeId, const Clock& clock,
+                                    const QLocale& locale, const EmployeeRemovalHooks& hooks) {
+    auto refresh = [&] {
+        if (hooks.refresh)
+            hooks.refresh();
+    };
+    if (employeeId == -1) {
+        prompter.sound(PromptSound::Error);
+        return RemoveEmployeeResult::Refused;
+    }
+    EmployeeRecord e;
+    QString error;
+    if (!LoadEmployee(db, employeeId, e, &error)) {
+        prompter.message(SF(Str::EmpCollectFailed, {QString::number(employeeId)}), PromptIcon::Error);
+        return RemoveEmployeeResult::Refused;
+    }
+    const QString name = DisplayName(e);
+    if (!prompter.confirmWord(fillPrintf(QStringLiteral("%s %s"), {S(Str::EmpRemovalTitle), name}),
+                              SF(Str::EmpRemovalWarning, {name}), S(Str::RemoveWord), S(Str::RemoveButton)))
+        return RemoveEmployeeResult::Stopped;
+
+    QDate removalDay;
+    const int state = RemovalState(e, clock.now(), &removalDay);
+    if (HasPassword(e) && state != RemovalDue) {
+        bool matched = false;
+        for (int attempt = 1; attempt <= 3 && !matched; ++attempt) {
+            const std::optional<QString> typed = prompter.password(
+                S(Str::PasswordRequiredTitle), Joined(S(Str::EmpPasswordForRemoval), name), false);
+            if (!typed) {
+                if (attempt > 1)
+                    refresh();
+                return RemoveEmployeeResult::Stopped;
+            }
+            if (SameHash(PasswordHash(*typed), e.passwordHash)) {
+                matched = true;
+                break;
+            }
+            const QString mismatch = S(Str::EmpPasswordMismatch);
+            if (attempt == 1 && state == RemovalNone) {
+                prompter.message(mismatch, PromptIcon::Error);
+            } else if (state == RemovalScheduled) {
+                prompter.message(Joined(mismatch, SF(Str::EmpRemovalScheduledOn, {ShortDate(removalDay, locale)})),
+                                 PromptIcon::Error);
+            } else if (prompter.question(Joined(mismatch, S(Str::EmpOfferDelayedRemoval)), PromptButtons::YesNo,
+                                         PromptAnswer::No, PromptIcon::Error) == PromptAnswer::Yes) {
+                if (SetRemovalDate(db, employeeId, true, clock, &error)) {
+                    refresh();
+                    return RemoveEmployeeResult::Scheduled;
+                }
+                prompter.message(DelayedRemovalFailedText(name, error), PromptIcon::Error);
+            }
+        }
+        if (!matched) {
+            refresh();
+            return RemoveEmployeeResult::Stopped;
+        }
+    }
+
+    WaitCursor wait(prompter);
+    int changed = 0;
+    error.clear();
+    if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `t1` WHERE `f0`=%1").arg(employeeId), changed, &error) ||
+        changed < 1) {
+        prompter.message(SF(Str::RemoveFailed, {name, error}), PromptIcon::Error);
+        return RemoveEmployeeResult::Failed;
+    }
+    if (hooks.reloadEmployees && !hooks.reloadEmployees())
+        prompter.message(S(Str::EmpRemovedReloadFailed), PromptIcon::Error);
+    error.clear();
+    if (!db.Execute(QStringLiteral("VACUUM"), &error))
+        prompter.message(SF(Str::RemovedCompactFailed, {name, error}), PromptIcon::Error);
+    return RemoveEmployeeResult::Removed;
+}
