@@ -59,7 +59,7 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
                              nullptr),
               1);
     int tables = 0;
-    state.db.ColumnInt(0, tables);
+    EXPECT_TRUE(state.db.ColumnInt(0, tables));
     EXPECT_EQ(tables, 7);
     // The month query's index is in place for the main window.
     ASSERT_EQ(state.db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='it3month'")), 1);
