@@ -1,18 +1,12 @@
 #include "app/ui/MessageBoxPrompter.h"
 
 #include "app/AppInfo.h"
+#include "store/ui/CConfirmation.h"
+#include "store/ui/CPassword.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QVBoxLayout>
 
 namespace {
 QMessageBox::Icon toIcon(PromptIcon icon) {
@@ -43,15 +37,6 @@ QMessageBox::StandardButton toButton(PromptAnswer a) {
         break;
     }
     return QMessageBox::Ok;
-}
-
-// Only letters, digits and "_" of the typed text count, in any case.
-QString wordOnly(const QString& text) {
-    QString out;
-    for (QChar c : text)
-        if (c.isLetterOrNumber() || c == u'_')
-            out += c;
-    return out;
 }
 } // namespace
 
@@ -92,49 +77,16 @@ PromptAnswer MessageBoxPrompter::question(const QString& text, PromptButtons but
 
 std::optional<QString> MessageBoxPrompter::password(const QString& title, const QString& message,
                                                     bool allowEmpty) {
-    QDialog dlg(parent());
-    dlg.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* label = new QLabel(message, &dlg);
-    label->setWordWrap(true);
-    auto* edit = new QLineEdit(&dlg);
-    edit->setEchoMode(QLineEdit::Password);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    layout->addWidget(label);
-    layout->addWidget(edit);
-    layout->addWidget(box);
-    QPushButton* ok = box->button(QDialogButtonBox::Ok);
-    ok->setEnabled(allowEmpty);
-    QObject::connect(edit, &QLineEdit::textChanged, ok,
-                     [ok, allowEmpty](const QString& t) { ok->setEnabled(allowEmpty || !t.isEmpty()); });
-    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted)
+    CPassword dialog(title, message, allowEmpty, parent());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return edit->text();
+    return dialog.password();
 }
 
 bool MessageBoxPrompter::confirmWord(const QString& title, const QString& message, const QString& word,
                                      const QString& okText) {
-    QDialog dlg(parent());
-    dlg.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* label = new QLabel(message, &dlg);
-    label->setWordWrap(true);
-    auto* edit = new QLineEdit(&dlg);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    layout->addWidget(label);
-    layout->addWidget(edit);
-    layout->addWidget(box);
-    QPushButton* ok = box->button(QDialogButtonBox::Ok);
-    ok->setText(okText);
-    ok->setEnabled(false);
-    QObject::connect(edit, &QLineEdit::textChanged, ok, [ok, word](const QString& t) {
-        ok->setEnabled(wordOnly(t).compare(word, Qt::CaseInsensitive) == 0);
-    });
-    QObject::connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    return dlg.exec() == QDialog::Accepted;
+    CConfirmation dialog(title, message, word, okText, parent());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 std::optional<QString> MessageBoxPrompter::openFileName(const QString& title, const QString& folder,
