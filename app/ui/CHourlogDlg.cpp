@@ -279,16 +279,22 @@ void CHourlogDlg::buildShortcuts() {
 }
 
 void CHourlogDlg::measureDefaultColumns() {
-    const QFontMetrics fm(m_grid->cellFont());
+    // Today's date is drawn in bold and the headers in the header font, so
+    // measure with those; otherwise today's row and the headers get cut.
+    QFont boldCell = m_grid->cellFont();
+    boldCell.setBold(true);
+    const QFontMetrics dateMetrics(boldCell);
     int dateWidth = 0;
     for (const QString& text : DateWidthSamples(m_ctx.userLocale))
-        dateWidth = std::max(dateWidth, fm.horizontalAdvance(text));
+        dateWidth = std::max(dateWidth, dateMetrics.horizontalAdvance(text));
     m_dateWidth = dateWidth + 12;
+    const QFontMetrics cellMetrics(m_grid->cellFont());
+    const QFontMetrics headerMetrics(m_grid->headerFont());
     int timeWidth = 0;
-    QStringList samples = TimeWidthSamples(m_ctx.userLocale);
-    samples << S(Str::ColTimeIn) << S(Str::ColLunchIn) << S(Str::ColLunchOut) << S(Str::ColTimeOut);
-    for (const QString& text : samples)
-        timeWidth = std::max(timeWidth, fm.horizontalAdvance(text));
+    for (const QString& text : TimeWidthSamples(m_ctx.userLocale))
+        timeWidth = std::max(timeWidth, cellMetrics.horizontalAdvance(text));
+    for (Str header : {Str::ColTimeIn, Str::ColLunchIn, Str::ColLunchOut, Str::ColTimeOut})
+        timeWidth = std::max(timeWidth, headerMetrics.horizontalAdvance(S(header)));
     m_timeWidth = static_cast<int>(timeWidth * 1.15);
 }
 
