@@ -6,7 +6,7 @@
 // The plain-text clipboard as core code uses it: copying replaces whatever
 // the clipboard held with one Unicode text; pasting takes Unicode text only.
 class TextClipboard {
-public:
+  public:
     virtual ~TextClipboard() = default;
     // Empties the clipboard and puts `text` on it; false when that failed.
     virtual bool setText(const QString& text) = 0;

@@ -1,6 +1,10 @@
 #include "app/ui/CHourlogApp.h"
 
+#include <QElapsedTimer>
+
 int main(int argc, char** argv) {
-    CHourlogApp app(argc, argv);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    CHourlogApp app(argc, argv, sinceStart);
     return app.run();
 }

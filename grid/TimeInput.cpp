@@ -209,7 +209,9 @@ bool NamesAmOrPm(const QString& text, const QLocale& locale) {
     return false;
 }
 
-int Minutes(const QTime& t) { return t.hour() * 60 + t.minute(); }
+int Minutes(const QTime& t) {
+    return t.hour() * 60 + t.minute();
+}
 
 } // namespace
 

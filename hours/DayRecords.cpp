@@ -9,24 +9,37 @@
 
 namespace {
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+    return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\'');
+}
 
 // Stored column of each grid column, empty for the ones not stored.
 const char* StoredColumn(int column) {
     switch (column) {
-    case SheetColTimeIn: return "f4";
-    case SheetColLunchIn: return "f6";
-    case SheetColLunchOut: return "f7";
-    case SheetColTimeOut: return "f5";
-    case SheetColItemized: return "f9";
-    case SheetColComments: return "f8";
-    default: return nullptr;
+    case SheetColTimeIn:
+        return "f4";
+    case SheetColLunchIn:
+        return "f6";
+    case SheetColLunchOut:
+        return "f7";
+    case SheetColTimeOut:
+        return "f5";
+    case SheetColItemized:
+        return "f9";
+    case SheetColComments:
+        return "f8";
+    default:
+        return nullptr;
     }
 }
 
-bool IsTimeColumn(int column) { return column >= SheetColTimeIn && column <= SheetColTimeOut; }
+bool IsTimeColumn(int column) {
+    return column >= SheetColTimeIn && column <= SheetColTimeOut;
+}
 
-QString TabsAsSpaces(QString text) { return text.replace(u'\t', QStringLiteral("    ")); }
+QString TabsAsSpaces(QString text) {
+    return text.replace(u'\t', QStringLiteral("    "));
+}
 
 // A record's day as stored: thirty seconds past midnight.
 DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
@@ -48,8 +61,8 @@ QString InsertSql(int jobId, int employeeId, const DateTime& date, const std::ar
                   const QString& itemized, const QString& comments) {
     return QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
                           "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-        .arg(QString::number(jobId), QString::number(employeeId), Database::DateTimeLiteral(date), times[0], times[1],
-             times[2], times[3], Quoted(itemized), Quoted(comments));
+        .arg(QString::number(jobId), QString::number(employeeId), Database::DateTimeLiteral(date), times[0],
+             times[1], times[2], times[3], Quoted(itemized), Quoted(comments));
 }
 
 } // namespace
@@ -156,10 +169,11 @@ bool TimeSheet::recordExists(int recordId, bool& exists) {
 
 bool TimeSheet::DeleteIfEmpty(int recordId) {
     int changed = 0;
-    return m_db.ExecuteCounted(QStringLiteral("DELETE FROM `t3` WHERE `f0`=%1 AND `f4` IS NULL AND `f5` IS NULL AND "
-                                              "`f6` IS NULL AND `f7` IS NULL AND Trim(`f8`)='' AND Trim(`f9`)=''")
-                                   .arg(recordId),
-                               changed) &&
+    return m_db.ExecuteCounted(
+               QStringLiteral("DELETE FROM `t3` WHERE `f0`=%1 AND `f4` IS NULL AND `f5` IS NULL AND "
+                              "`f6` IS NULL AND `f7` IS NULL AND Trim(`f8`)='' AND Trim(`f9`)=''")
+                   .arg(recordId),
+               changed) &&
            changed >= 1;
 }
 
@@ -181,7 +195,7 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         return true;
     }
 
-    QString value;    // the SQL value
+    QString value; // the SQL value
     bool empty = false;
     bool cut = false;
     if (IsTimeColumn(column)) {
@@ -196,9 +210,11 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
             return false;
         }
         empty = typed.kind == TypedTime::Empty;
-        value = Database::DateTimeLiteral(empty ? DateTime() : DateTime::fromDateAndTime(m_clock.today(), typed.time));
+        value = Database::DateTimeLiteral(empty ? DateTime()
+                                                : DateTime::fromDateAndTime(m_clock.today(), typed.time));
     } else {
-        const QString t = Cut(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
+        const QString t =
+            Cut(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
         empty = t.trimmed().isEmpty();
         value = Quoted(t);
     }
@@ -215,8 +231,8 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         if (ok)
             DeleteIfEmpty(item.recordId);
     } else if (ok && !empty) {
-        std::array<QString, 4> times = {QStringLiteral("Null"), QStringLiteral("Null"), QStringLiteral("Null"),
-                                        QStringLiteral("Null")};
+        std::array<QString, 4> times = {QStringLiteral("Null"), QStringLiteral("Null"),
+                                        QStringLiteral("Null"), QStringLiteral("Null")};
         QString itemized, comments;
         // Insert order of the times: in, lunch in, lunch out, out.
         if (IsTimeColumn(column))
@@ -226,7 +242,8 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         else
             comments = Cut(text, kCommentsMaxLength, cut);
         int newId = 0;
-        ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId, nullptr);
+        ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId,
+                          nullptr);
         if (ok)
             item.recordId = newId;
     }
@@ -309,7 +326,8 @@ bool TimeSheet::SaveLine(int row, const QStringList& texts, bool timesOnly, bool
             sql = QStringLiteral("UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4  WHERE `f0`=%5")
                       .arg(times[0], times[1], times[2], times[3], QString::number(item.recordId));
         else
-            sql = QStringLiteral("UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4, `f9`=%5, `f8`=%6  WHERE `f0`=%7")
+            sql = QStringLiteral(
+                      "UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4, `f9`=%5, `f8`=%6  WHERE `f0`=%7")
                       .arg(times[0], times[1], times[2], times[3], Quoted(itemized), Quoted(comments),
                            QString::number(item.recordId));
         ok = m_db.Execute(sql);
@@ -317,7 +335,8 @@ bool TimeSheet::SaveLine(int row, const QStringList& texts, bool timesOnly, bool
             DeleteIfEmpty(item.recordId);
     } else if (!allEmpty) {
         int newId = 0;
-        ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId, nullptr);
+        ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId,
+                          nullptr);
         if (ok)
             item.recordId = newId;
     }
@@ -403,8 +422,9 @@ QStringList PastedLine(QString text) {
 }
 
 bool ChangesData(int code) {
-    return code == SheetCmdCut || code == SheetCmdPaste || code == SheetCmdDelete || code == SheetCmdCutLine ||
-           code == SheetCmdPasteLine || code == SheetCmdClearLine || code == SheetCmdDuplicateLine;
+    return code == SheetCmdCut || code == SheetCmdPaste || code == SheetCmdDelete ||
+           code == SheetCmdCutLine || code == SheetCmdPasteLine || code == SheetCmdClearLine ||
+           code == SheetCmdDuplicateLine;
 }
 
 } // namespace
@@ -496,12 +516,13 @@ bool TimeSheet::RunCommand(int code, int row, int column) {
     }
 }
 
-bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widths, bool& found, QString* error) {
+bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widths, bool& found,
+                QString* error) {
     found = false;
     if (employeeId == -1 || jobId == -1)
         return true;
-    const int rc =
-        db.Query(QStringLiteral("SELECT * FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
+    const int rc = db.Query(
+        QStringLiteral("SELECT * FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
     if (rc == Database::Row) {
         for (int c = 0; c < int(widths.size()); ++c) {
             const int index = db.ColumnIndex(QStringLiteral("f%1").arg(c + 2));
@@ -519,8 +540,8 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
 bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths, QString* error) {
     if (gridWidths.size() != SheetColumnCount || employeeId == -1 || jobId == -1)
         return false;
-    const int rc =
-        db.Query(QStringLiteral("SELECT `f0` FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
+    const int rc = db.Query(
+        QStringLiteral("SELECT `f0` FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
     db.Finalize();
     if (rc == Database::Failed)
         return false;
@@ -529,8 +550,9 @@ bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridW
         w << QString::number(gridWidths[c]);
     QString sql;
     if (rc == Database::Row) {
-        sql = QStringLiteral("UPDATE `t4` SET `f2`=%1, `f3`=%2, `f4`=%3, `f5`=%4, `f6`=%5, `f7`=%6, `f8`=%7, `f9`=%8 "
-                             "WHERE `f1`=%9 AND `fa`=")
+        sql = QStringLiteral(
+                  "UPDATE `t4` SET `f2`=%1, `f3`=%2, `f4`=%3, `f5`=%4, `f6`=%5, `f7`=%6, `f8`=%7, `f9`=%8 "
+                  "WHERE `f1`=%9 AND `fa`=")
                   .arg(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], QString::number(employeeId)) +
               QString::number(jobId);
     } else {

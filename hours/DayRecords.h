@@ -78,7 +78,7 @@ struct SheetRow {
 // changing them. The main window owns one, keeps its selection up to date and
 // shows what it holds; nothing here touches a widget.
 class TimeSheet {
-public:
+  public:
     TimeSheet(Database& db, const QLocale& userLocale, const Clock& clock, Prompter& prompter,
               TextClipboard& clipboard);
 
@@ -132,7 +132,7 @@ public:
     // The comments without the holiday-name prefix that loading puts before them.
     QString StripHolidayPrefix(int row, const QString& comments) const;
 
-private:
+  private:
     bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
     void refillRow(int row, const DayRow& day);
     void requestReload(int row);
@@ -155,4 +155,5 @@ using SheetColumnWidths = std::array<int, SheetColumnCount - 1>;
 bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widths, bool& found,
                 QString* error = nullptr);
 // Stores the widths when the grid reports all nine columns.
-bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths, QString* error = nullptr);
+bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths,
+                QString* error = nullptr);

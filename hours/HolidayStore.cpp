@@ -4,6 +4,8 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 
+#include <climits>
+
 namespace {
 void setError(QString* error, const QString& text) {
     if (error)
@@ -23,12 +25,14 @@ _HOLIDAY_DEF makeDef(int id, int kind, int ordinal, int weekday, int month, int 
     return def;
 }
 
-bool inRange(qint64 value, qint64 low, qint64 high) { return value >= low && value <= high; }
+bool inRange(qint64 value, qint64 low, qint64 high) {
+    return value >= low && value <= high;
+}
 } // namespace
 
 bool IsStorableHolidayDef(const _HOLIDAY_DEF& def) {
-    return (def.kind == _HOLIDAY_DEF::Fixed || def.kind == _HOLIDAY_DEF::Relative) && inRange(def.ordinal, 0, 5) &&
-           inRange(def.weekday, 0, 6) && def.date.isValid();
+    return (def.kind == _HOLIDAY_DEF::Fixed || def.kind == _HOLIDAY_DEF::Relative) &&
+           inRange(def.ordinal, 0, 5) && inRange(def.weekday, 0, 6) && def.date.isValid();
 }
 
 void DefaultUsHolidays(QList<_HOLIDAY_DEF>& defs) {
@@ -65,11 +69,12 @@ bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* err
     if (!db.Execute(QStringLiteral("DELETE FROM `%1`").arg(kT5), error))
         return rollBack();
     for (const _HOLIDAY_DEF& def : defs) {
-        const QString sql = QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, '%11')")
-                                .arg(kT5, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
-                                     QStringLiteral("f4"), QStringLiteral("f5"), QString::number(def.kind),
-                                     QString::number(def.ordinal), QString::number(def.weekday),
-                                     Database::DateTimeLiteral(def.date), Database::QuoteText(def.name));
+        const QString sql =
+            QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, '%11')")
+                .arg(kT5, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
+                     QStringLiteral("f4"), QStringLiteral("f5"), QString::number(def.kind),
+                     QString::number(def.ordinal), QString::number(def.weekday),
+                     Database::DateTimeLiteral(def.date), Database::QuoteText(def.name));
         int changed = 0;
         if (!db.ExecuteCounted(sql, changed, error))
             return rollBack();
@@ -115,8 +120,9 @@ bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
             !db.ColumnInt64(columns[2], ordinal, error) || !db.ColumnInt64(columns[3], weekday, error) ||
             !db.ColumnDateTime(columns[4], date, error))
             return fail();
-        if (id == -1 || !inRange(id, INT_MIN, INT_MAX) || (kind != _HOLIDAY_DEF::Fixed && kind != _HOLIDAY_DEF::Relative) ||
-            !inRange(ordinal, 0, 5) || !inRange(weekday, 0, 6) || !date.isValid()) {
+        if (id == -1 || !inRange(id, INT_MIN, INT_MAX) ||
+            (kind != _HOLIDAY_DEF::Fixed && kind != _HOLIDAY_DEF::Relative) || !inRange(ordinal, 0, 5) ||
+            !inRange(weekday, 0, 6) || !date.isValid()) {
             setError(error, SF(Str::HolidayRowInvalid, {QString::number(id)}));
             return fail();
         }

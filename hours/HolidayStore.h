@@ -15,7 +15,7 @@ struct _HOLIDAY_DEF {
     static constexpr int kMaxNameLength = 256;
     static constexpr int kYear = 2000; // a leap year, so 29 February can be defined
 
-    int id = 0;      // unique within a list; the table's row ID after loading
+    int id = 0; // unique within a list; the table's row ID after loading
     int kind = Fixed;
     int ordinal = 0; // relative only: 0 = first .. 4 = fifth, 5 = last
     int weekday = 0; // relative only: 0 = Sunday .. 6 = Saturday

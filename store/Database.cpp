@@ -110,13 +110,18 @@ Database::Database(const QLocale& userLocale) : m_userLocale(userLocale), m_coll
     // The random bits of enciphered values only make equal values look
     // different; they are ignored when reading.
     const auto now = static_cast<qint64>(std::time(nullptr));
-    m_random.seed(static_cast<std::minstd_rand::result_type>(static_cast<qint64>(static_cast<double>(now) * 1.7263)));
+    m_random.seed(
+        static_cast<std::minstd_rand::result_type>(static_cast<qint64>(static_cast<double>(now) * 1.7263)));
     m_random.discard(static_cast<unsigned long long>((now & 0x1FF) + 118));
 }
 
-Database::~Database() { Close(nullptr); }
+Database::~Database() {
+    Close(nullptr);
+}
 
-int Database::EngineCode() const { return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE; }
+int Database::EngineCode() const {
+    return m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
+}
 
 QString Database::EngineMessage() const {
     if (!m_db)
@@ -146,11 +151,13 @@ bool Database::Open(const QString& path, bool create, QString* error) {
         if (m_db)
             setError(error, engineError(Str::DbOpenFailed));
         else
-            setError(error, SF(Str::DbOpenFailed, {QString::number(rc), QString::fromUtf8(sqlite3_errstr(rc))}));
+            setError(error,
+                     SF(Str::DbOpenFailed, {QString::number(rc), QString::fromUtf8(sqlite3_errstr(rc))}));
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    if (sqlite3_create_collation_v2(m_db, "UTF8CI", SQLITE_UTF16, this, &Database::collate, nullptr) != SQLITE_OK) {
+    if (sqlite3_create_collation_v2(m_db, "UTF8CI", SQLITE_UTF16, this, &Database::collate, nullptr) !=
+        SQLITE_OK) {
         setError(error, engineError(Str::DbOpenFailed));
         return false;
     }
@@ -218,7 +225,9 @@ bool Database::Finalize(QString* error) {
     return false;
 }
 
-bool Database::Execute(const QString& sql, QString* error) { return Execute(sql, nullptr, error); }
+bool Database::Execute(const QString& sql, QString* error) {
+    return Execute(sql, nullptr, error);
+}
 
 bool Database::Execute(const QString& sql, int* newRowId, QString* error) {
     if (!m_db) {
@@ -228,7 +237,8 @@ bool Database::Execute(const QString& sql, int* newRowId, QString* error) {
     if (!Finalize(error))
         return false;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &stmt, nullptr) !=
+        SQLITE_OK) {
         setError(error, engineError(Str::DbPrepareFailed));
         sqlite3_finalize(stmt);
         return false;
@@ -261,7 +271,8 @@ int Database::Query(const QString& sql, QString* error) {
     }
     if (!Finalize(error))
         return Failed;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr) !=
+        SQLITE_OK) {
         setError(error, engineError(Str::DbPrepareFailed));
         finalizeQuietly();
         return Failed;
@@ -300,7 +311,9 @@ bool Database::Rewind(QString* error) {
     return false;
 }
 
-int Database::ColumnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int Database::ColumnCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 int Database::ColumnIndex(QStringView name) const {
     if (!m_stmt)
@@ -475,7 +488,8 @@ bool Database::decipherColumn(int index, int& type, QByteArray& payload, QString
             setError(error, S(Str::DbNoDataToDecrypt));
         return false;
     }
-    return EncryptedValue::decipher(m_key, QByteArrayView(static_cast<const char*>(data), bytes), type, payload, error);
+    return EncryptedValue::decipher(m_key, QByteArrayView(static_cast<const char*>(data), bytes), type,
+                                    payload, error);
 }
 
 bool Database::ColumnEncryptedText(int index, QString& value, QString* error) const {

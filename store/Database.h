@@ -22,7 +22,7 @@ enum class Str : int;
 // the optional `error` text, leaving it untouched on success. Nothing is
 // thrown and nothing is shown to the user from here.
 class Database {
-public:
+  public:
     // Query, NextRow results.
     enum QueryResult : int { NoRow = 0, Row = 1, Failed = 2 };
 
@@ -35,8 +35,9 @@ public:
 
     // Closes an open connection first; opens `path` read-write (and creates it
     // with `create`), turns on extended result codes, registers UTF8CI and
-    // foreign keys. On failure the connection may be left half-open: the
-    // caller closes it.
+    // foreign keys. The engine reads the file lazily, so a file that is not
+    // a database is only refused by the first statement. On failure the
+    // connection may be left half-open: the caller closes it.
     bool Open(const QString& path, bool create, QString* error = nullptr);
     // Finalizes the open statement and closes; the handle is forgotten even
     // when closing fails. The key is kept.
@@ -122,7 +123,7 @@ public:
     // The key derived by SetKey: SHA-1 of the pass phrase, digest words little-endian.
     static QByteArray DeriveKey();
 
-private:
+  private:
     bool finalizeQuietly();
     bool decipherColumn(int index, int& type, QByteArray& payload, QString* error) const;
     bool checkColumn(int index, QString* error) const;

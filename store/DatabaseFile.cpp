@@ -16,7 +16,9 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-QString latin1(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 const QString kT0 = latin1(Schema::kInfoTable);
 const QString kT6 = latin1(Schema::kPersistentTable);
@@ -75,8 +77,8 @@ bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoFor
     return true;
 }
 
-bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile, int countryCode,
-                    const Clock& clock, QString* error) {
+bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile,
+                    int countryCode, const Clock& clock, QString* error) {
     const PriorFile prior = createFile ? priorFile(path) : PriorFile::HasContent;
     // A file this call made (or filled) is removed again on failure, so the
     // next start begins from nothing; a file that held data is left to the caller.
@@ -138,10 +140,11 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
             db.Finalize(nullptr);
             return false;
         }
-        const bool ok = db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
-                                       .arg(kT0, QStringLiteral("f1"), product, QStringLiteral("f2"), version,
-                                            QStringLiteral("f3"), typeTag, QStringLiteral("f0"), QString::number(id)),
-                                   error);
+        const bool ok =
+            db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
+                           .arg(kT0, QStringLiteral("f1"), product, QStringLiteral("f2"), version,
+                                QStringLiteral("f3"), typeTag, QStringLiteral("f0"), QString::number(id)),
+                       error);
         db.Finalize(error);
         return ok;
     }
@@ -158,11 +161,12 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
     const QString lastBackup = created.isEmpty() ? QString() : db.EncryptDateTime(DateTime(), error);
     const bool ok =
         !lastBackup.isEmpty() &&
-        db.Execute(QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES(%7, %8, %9, %10, %11)")
-                       .arg(kT0, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"), QStringLiteral("f4"),
-                            QStringLiteral("f5"), product, version, typeTag)
-                       .arg(created, lastBackup),
-                   error);
+        db.Execute(
+            QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES(%7, %8, %9, %10, %11)")
+                .arg(kT0, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
+                     QStringLiteral("f4"), QStringLiteral("f5"), product, version, typeTag)
+                .arg(created, lastBackup),
+            error);
     if (!ok)
         db.Execute(QStringLiteral("DROP TABLE `%1`").arg(kT0), nullptr);
     return ok;
@@ -233,8 +237,8 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
             QStringList columns;
             for (int i = 0; i < check.columns; ++i)
                 columns << QLatin1Char('`') + latin1(names[i]) + QLatin1Char('`');
-            const QString sql =
-                QStringLiteral("SELECT %1 FROM `%2`").arg(columns.join(QLatin1String(", ")), latin1(check.table));
+            const QString sql = QStringLiteral("SELECT %1 FROM `%2`")
+                                    .arg(columns.join(QLatin1String(", ")), latin1(check.table));
             if (db.Query(sql, error) == Database::Failed) {
                 ok = false;
                 break;
@@ -297,8 +301,9 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
                        QString::number(target));
     else
         sql = QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, %11)")
-                  .arg(kT6, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"), QStringLiteral("f4"),
-                       QStringLiteral("f5"), QString::number(defaultJobId), QStringLiteral("0"), QStringLiteral("0"))
+                  .arg(kT6, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
+                       QStringLiteral("f4"), QStringLiteral("f5"), QString::number(defaultJobId),
+                       QStringLiteral("0"), QStringLiteral("0"))
                   .arg(QStringLiteral("0"), QStringLiteral("0"));
     int changed = 0;
     if (!db.ExecuteCounted(sql, changed, error))

@@ -35,8 +35,8 @@ bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoFor
 // of the open `db`. A newly created t5 is filled with the US holidays when
 // `countryCode` is 1. When the file did not exist (or was empty) before and
 // the set-up fails, it is closed and put back as it was.
-bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile, int countryCode,
-                    const Clock& clock, QString* error);
+bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile,
+                    int countryCode, const Clock& clock, QString* error);
 
 bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error);
 // Updates product name, version and type tag of the existing information row,

@@ -33,7 +33,9 @@ DateTime DateTime::fromQDateTime(const QDateTime& dt) {
     return fromDateAndTime(dt.date(), dt.time());
 }
 
-DateTime DateTime::fromQDate(QDate date) { return fromDateAndTime(date, QTime(0, 0)); }
+DateTime DateTime::fromQDate(QDate date) {
+    return fromDateAndTime(date, QTime(0, 0));
+}
 
 DateTime DateTime::fromSeconds(qint64 seconds) {
     // In double arithmetic: exact for every realistic value and free of overflow.
@@ -51,7 +53,9 @@ qint64 DateTime::toSeconds() const {
     return secondsSinceDayZero - kEpochOffset;
 }
 
-qint64 DateTime::toMilliseconds() const { return static_cast<qint64>(std::llround(m_days * kSecondsPerDay * 1000.0)); }
+qint64 DateTime::toMilliseconds() const {
+    return static_cast<qint64>(std::llround(m_days * kSecondsPerDay * 1000.0));
+}
 
 QDate DateTime::date() const {
     if (!m_valid)

@@ -12,7 +12,7 @@
 // In INTEGER columns it is kept as whole seconds since 1970-01-01 00:00 of the
 // same wall clock, rounded to the nearest second with halves away from zero.
 class DateTime {
-public:
+  public:
     // Seconds from 1899-12-30 00:00 to 1970-01-01 00:00.
     static constexpr qint64 kEpochOffset = 2209161600LL;
     static constexpr double kSecondsPerDay = 86400.0;
@@ -54,7 +54,7 @@ public:
     }
     friend bool operator!=(const DateTime& a, const DateTime& b) { return !(a == b); }
 
-private:
+  private:
     explicit DateTime(double days) : m_days(days), m_valid(true) {}
     // Milliseconds since 1899-12-30 00:00, rounded to the nearest.
     qint64 toMilliseconds() const;

@@ -9,14 +9,18 @@
 
 namespace {
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+    return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\'');
+}
 
 QString Joined(const QString& message, const QString& error) {
     return fillPrintf(QStringLiteral("%s\n\n%s"), {message, error});
 }
 
 // "%s %s" of the first and last name, as the duplicate message shows it.
-QString FirstSpaceLast(const QString& first, const QString& last) { return first + u' ' + last; }
+QString FirstSpaceLast(const QString& first, const QString& last) {
+    return first + u' ' + last;
+}
 
 QString ShortDate(const QDate& date, const QLocale& locale) {
     const QString text = date.isValid() ? locale.toString(date, QLocale::ShortFormat) : QString();
@@ -29,7 +33,8 @@ int NameTaken(Database& db, const QString& last, const QString& first, int excep
     QString sql = QStringLiteral("SELECT `f0` FROM `t1` WHERE ");
     if (exceptId >= 0)
         sql += QStringLiteral("`f0`<>%1 AND ").arg(exceptId);
-    sql += QStringLiteral("`f1`=%1 COLLATE UTF8CI AND `f2`=%2 COLLATE UTF8CI").arg(Quoted(last), Quoted(first));
+    sql +=
+        QStringLiteral("`f1`=%1 COLLATE UTF8CI AND `f2`=%2 COLLATE UTF8CI").arg(Quoted(last), Quoted(first));
     const int rc = db.Query(sql, error);
     db.Finalize();
     if (rc == Database::Failed)
@@ -44,13 +49,21 @@ QString DisplayName(const QString& firstName, const QString& lastName) {
     return firstName + blank + lastName;
 }
 
-QString PasswordHash(const QString& password) { return SHA1::hexUpper(password); }
+QString PasswordHash(const QString& password) {
+    return SHA1::hexUpper(password);
+}
 
-QString EmptyPasswordHash() { return QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"); }
+QString EmptyPasswordHash() {
+    return QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
+}
 
-bool SameHash(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameHash(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-bool HasPassword(const QString& storedHash) { return !SameHash(storedHash, EmptyPasswordHash()); }
+bool HasPassword(const QString& storedHash) {
+    return !SameHash(storedHash, EmptyPasswordHash());
+}
 
 bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error) {
     const int rc = db.Query(QStringLiteral("SELECT * FROM `t1` WHERE `f0`=%1").arg(employeeId), error);
@@ -77,7 +90,9 @@ bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QStrin
     return true;
 }
 
-bool PasswordPromptAccepts(const QString& typed, bool allowEmpty) { return allowEmpty || !typed.isEmpty(); }
+bool PasswordPromptAccepts(const QString& typed, bool allowEmpty) {
+    return allowEmpty || !typed.isEmpty();
+}
 
 int RemovalState(const EmployeeRecord& employee, const QDateTime& now, QDate* date) {
     const QDate day = employee.removalDate.isValid() ? employee.removalDate.date() : QDate();
@@ -93,7 +108,9 @@ bool SetRemovalDate(Database& db, int employeeId, bool schedule, const Clock& cl
     const QString value = db.EncryptDateTime(when, error);
     if (value.isEmpty())
         return false;
-    return db.Execute(QStringLiteral("UPDATE `t1` SET `f4`=%1 WHERE `f0`=%2").arg(value, QString::number(employeeId)), error);
+    return db.Execute(
+        QStringLiteral("UPDATE `t1` SET `f4`=%1 WHERE `f0`=%2").arg(value, QString::number(employeeId)),
+        error);
 }
 
 QString DelayedRemovalFailedText(const QString& name, const QString& error) {
@@ -143,7 +160,8 @@ bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmpl
     return true;
 }
 
-EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId, const EditEmployeeForm& form) {
+EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
+                                const EditEmployeeForm& form) {
     const QString last = form.lastName.trimmed().left(EmployeeRecord::kMaxNameLength);
     const QString first = form.firstName.trimmed().left(EmployeeRecord::kMaxNameLength);
     if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
@@ -306,10 +324,12 @@ RemoveEmployeeResult RemoveEmployee(Database& db, Prompter& prompter, int employ
             if (attempt == 1 && state == RemovalNone) {
                 prompter.message(mismatch, PromptIcon::Error);
             } else if (state == RemovalScheduled) {
-                prompter.message(Joined(mismatch, SF(Str::EmpRemovalScheduledOn, {ShortDate(removalDay, locale)})),
-                                 PromptIcon::Error);
-            } else if (prompter.question(Joined(mismatch, S(Str::EmpOfferDelayedRemoval)), PromptButtons::YesNo,
-                                         PromptAnswer::No, PromptIcon::Error) == PromptAnswer::Yes) {
+                prompter.message(
+                    Joined(mismatch, SF(Str::EmpRemovalScheduledOn, {ShortDate(removalDay, locale)})),
+                    PromptIcon::Error);
+            } else if (prompter.question(Joined(mismatch, S(Str::EmpOfferDelayedRemoval)),
+                                         PromptButtons::YesNo, PromptAnswer::No,
+                                         PromptIcon::Error) == PromptAnswer::Yes) {
                 if (SetRemovalDate(db, employeeId, true, clock, &error)) {
                     refresh();
                     return RemoveEmployeeResult::Scheduled;
@@ -326,7 +346,8 @@ RemoveEmployeeResult RemoveEmployee(Database& db, Prompter& prompter, int employ
     WaitCursor wait(prompter);
     int changed = 0;
     error.clear();
-    if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `t1` WHERE `f0`=%1").arg(employeeId), changed, &error) ||
+    if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `t1` WHERE `f0`=%1").arg(employeeId), changed,
+                           &error) ||
         changed < 1) {
         prompter.message(SF(Str::RemoveFailed, {name, error}), PromptIcon::Error);
         return RemoveEmployeeResult::Failed;

@@ -32,7 +32,9 @@ struct _EMPLOYEE_ID_AND_PASSWORD {
 
 // "First Last", or whichever of the two is set.
 QString DisplayName(const QString& firstName, const QString& lastName);
-inline QString DisplayName(const EmployeeRecord& e) { return DisplayName(e.firstName, e.lastName); }
+inline QString DisplayName(const EmployeeRecord& e) {
+    return DisplayName(e.firstName, e.lastName);
+}
 
 // The stored form of a password: the SHA-1 digest as 40 upper-case hexadecimal digits.
 QString PasswordHash(const QString& password);
@@ -42,7 +44,9 @@ QString EmptyPasswordHash();
 bool SameHash(const QString& a, const QString& b);
 // An employee has a password when the stored hash is not the empty password's.
 bool HasPassword(const QString& storedHash);
-inline bool HasPassword(const EmployeeRecord& e) { return HasPassword(e.passwordHash); }
+inline bool HasPassword(const EmployeeRecord& e) {
+    return HasPassword(e.passwordHash);
+}
 
 // Reads the employee `employeeId`; true only when the row was found.
 bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error);
@@ -85,7 +89,8 @@ struct EditEmployeeView {
 };
 bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmployeeView& view);
 // The OK of the Edit Employee dialog.
-EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId, const EditEmployeeForm& form);
+EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
+                                const EditEmployeeForm& form);
 
 // Logging on to a locked time sheet with the main window's password field.
 enum class UnlockResult { NoEmployee, LoadFailed, WrongPassword, Unlocked };

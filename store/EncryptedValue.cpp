@@ -33,8 +33,8 @@ uint16_t checksum(const uint8_t* buffer, std::size_t n) {
     return sum;
 }
 
-bool encipher(QByteArrayView key, int type, const void* data, std::size_t size, uint8_t randomBits, QByteArray& out,
-              QString* error) {
+bool encipher(QByteArrayView key, int type, const void* data, std::size_t size, uint8_t randomBits,
+              QByteArray& out, QString* error) {
     if (key.isEmpty()) {
         setError(error, S(Str::DbNoKey));
         return false;
@@ -108,7 +108,8 @@ bool decipher(QByteArrayView key, QByteArrayView stored, int& type, QByteArray& 
     const uint32_t lastWord = static_cast<uint32_t>(b[n - 2] | (b[n - 1] << 8));
     const uint32_t encodedLength = ((lastWord << 8) | b[0]) ^ 0xA6903BU;
     const int t = b[1] & 0x3;
-    const bool sizeFits = (t == Text) || ((t == Real || t == Int64) && n == 14) || (t == DateTime && (n == 14 || n == 6));
+    const bool sizeFits =
+        (t == Text) || ((t == Real || t == Int64) && n == 14) || (t == DateTime && (n == 14 || n == 6));
     if (checksum(b, n) != storedSum || encodedLength != n || !sizeFits) {
         setError(error, S(Str::DbMalformedEncrypted));
         return false;
@@ -119,16 +120,17 @@ bool decipher(QByteArrayView key, QByteArrayView stored, int& type, QByteArray& 
 }
 
 QString blobLiteral(QByteArrayView bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    QString out;
-    out.reserve(bytes.size() * 2 + 3);
-    out += QLatin1String("x'");
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    QString out(bytes.size() * 2 + 3, Qt::Uninitialized);
+    QChar* p = out.data();
+    *p++ = u'x';
+    *p++ = u'\'';
     for (char c : bytes) {
         const auto v = static_cast<uint8_t>(c);
-        out += QLatin1Char(kDigits[v >> 4]);
-        out += QLatin1Char(kDigits[v & 0xF]);
+        *p++ = kDigits[v >> 4];
+        *p++ = kDigits[v & 0xF];
     }
-    out += QLatin1Char('\'');
+    *p = u'\'';
     return out;
 }
 

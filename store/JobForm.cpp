@@ -50,8 +50,10 @@ int LeadingInt(const QString& text) {
 
 constexpr Str kBeginMessages[] = {Str::JobBeginWeekdays, Str::JobBeginSaturdays, Str::JobBeginSundays,
                                   Str::JobBeginHolidays};
-constexpr Str kEndMessages[] = {Str::JobEndWeekdays, Str::JobEndSaturdays, Str::JobEndSundays, Str::JobEndHolidays};
-constexpr Str kListNames[] = {Str::JobListWeekdays, Str::JobListSaturdays, Str::JobListSundays, Str::JobListHolidays};
+constexpr Str kEndMessages[] = {Str::JobEndWeekdays, Str::JobEndSaturdays, Str::JobEndSundays,
+                                Str::JobEndHolidays};
+constexpr Str kListNames[] = {Str::JobListWeekdays, Str::JobListSaturdays, Str::JobListSundays,
+                              Str::JobListHolidays};
 
 struct DayTypeKeys {
     const char* in;
@@ -136,7 +138,8 @@ JobFormValues NewJobFormFromSettings(const Settings& s, const QLocale& userLocal
     }
     v.mandatoryLunch = s.useMandatoryLunch;
     std::tie(v.lunchHours, v.lunchMinutes) = MinutesToFields(std::max(0, s.mandatoryLunchMin));
-    std::tie(v.thresholdHours, v.thresholdMinutes) = MinutesToFields(std::max(0, s.minWrkDayMin4MandatoryLunch));
+    std::tie(v.thresholdHours, v.thresholdMinutes) =
+        MinutesToFields(std::max(0, s.minWrkDayMin4MandatoryLunch));
     v.autobill = s.autobill4Holidays;
     v.holidayHours = userLocale.toString(s.autoHrsHoliday, 'f', 2);
     v.renameItemized = s.renameItemized;
@@ -190,13 +193,15 @@ bool WriteNewJobDefaults(Settings& s, QSettings& store, const JobFormValues& v, 
 
     bool ok = WriteSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
     ok &= WriteSettingInt(store, QStringLiteral("MandatoryLunchMin"), s.mandatoryLunchMin);
-    ok &= WriteSettingInt(store, QStringLiteral("MinWrkDayMin4MandatoryLunch"), s.minWrkDayMin4MandatoryLunch);
+    ok &=
+        WriteSettingInt(store, QStringLiteral("MinWrkDayMin4MandatoryLunch"), s.minWrkDayMin4MandatoryLunch);
     for (int t = 0; t < JobDayTypeCount; ++t) {
         ok &= WriteSettingText(store, QLatin1String(kDayTypeKeys[t].in), *texts[t][0]);
         ok &= WriteSettingText(store, QLatin1String(kDayTypeKeys[t].out), *texts[t][1]);
     }
     ok &= WriteSettingInt(store, QStringLiteral("Autobill4Holidays"), s.autobill4Holidays ? 1 : 0);
-    ok &= WriteSettingText(store, QStringLiteral("AutoHrsHoliday"), QString::asprintf("%.2f", s.autoHrsHoliday));
+    ok &= WriteSettingText(store, QStringLiteral("AutoHrsHoliday"),
+                           QString::asprintf("%.2f", s.autoHrsHoliday));
     ok &= WriteSettingInt(store, QStringLiteral("RenameItemized"), s.renameItemized ? 1 : 0);
     ok &= WriteSettingText(store, QStringLiteral("ItemizedName"), s.itemizedName);
     ok &= WriteSettingInt(store, QStringLiteral("PrntOnlyDaysWrkd"), s.prntOnlyDaysWrkd ? 1 : 0);
@@ -276,7 +281,8 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     else
         prompter.sound(PromptSound::Error);
 
-    job.flags = (v.mandatoryLunch ? kJobFlagMandatoryLunch : 0) | (v.autobill ? kJobFlagAutobillHolidays : 0) |
+    job.flags = (v.mandatoryLunch ? kJobFlagMandatoryLunch : 0) |
+                (v.autobill ? kJobFlagAutobillHolidays : 0) |
                 (v.renameItemized ? kJobFlagRenameItemized : 0) |
                 (v.printOnlyDaysWorked ? kJobFlagPrintOnlyDaysWorked : 0);
 

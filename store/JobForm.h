@@ -83,9 +83,9 @@ bool WriteNewJobDefaults(Settings& settings, QSettings& store, const JobFormValu
 struct JobFormResult {
     bool accepted = false;
     JobField focus = JobField::None;
-    int dayType = -1;      // for the Begin and End fields
-    QString message;       // the refusal shown, empty for a declined question
-    JobRecord record;      // the values to write, when accepted
+    int dayType = -1; // for the Begin and End fields
+    QString message;  // the refusal shown, empty for a declined question
+    JobRecord record; // the values to write, when accepted
 };
 
 // The OK checks in their order, each refusal shown through the prompter
@@ -105,9 +105,8 @@ struct JobDialogState {
     JobRecord current;       // the edited job (edit mode), or the new job's colours
 };
 JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings, QSettings& store,
-                          const QLocale& userLocale,
-                          const QDate& today, JobDialogState& state, const JobFormValues& values,
-                          int persistentRowId, int& defaultJobId);
+                          const QLocale& userLocale, const QDate& today, JobDialogState& state,
+                          const JobFormValues& values, int persistentRowId, int& defaultJobId);
 
 // Opening the dialog in edit mode: false (and the user told) when the job
 // cannot be read.

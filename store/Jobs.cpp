@@ -11,12 +11,18 @@
 
 namespace {
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+    return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\'');
+}
 
 // The holiday hours as "%f" writes them; printf's C locale is the US one for numbers.
-QString UsFixed(double value) { return QString::asprintf("%f", value); }
+QString UsFixed(double value) {
+    return QString::asprintf("%f", value);
+}
 
-QString Color(const _COLOR_SCHEME& s, int index) { return QString::number(qint64(s[index])); }
+QString Color(const _COLOR_SCHEME& s, int index) {
+    return QString::number(qint64(s[index]));
+}
 
 } // namespace
 
@@ -51,14 +57,16 @@ bool LoadJob(Database& db, int jobId, JobRecord& job, QString* error) {
 }
 
 QString InsertJobSql(const JobRecord& j) {
-    QString sql = QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, "
-                                 "`fc`, `fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES (");
+    QString sql =
+        QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, "
+                       "`fc`, `fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES (");
     QStringList values;
     values << Quoted(j.name);
     for (int t = 0; t < JobDayTypeCount; ++t)
-        values << Database::DateTimeLiteral(j.begin[std::size_t(t)]) << Database::DateTimeLiteral(j.end[std::size_t(t)]);
-    values << QString::number(j.flags) << QString::number(j.lunchMinutes) << QString::number(j.lunchThresholdMinutes)
-           << UsFixed(j.holidayHours) << Quoted(j.itemizedName);
+        values << Database::DateTimeLiteral(j.begin[std::size_t(t)])
+               << Database::DateTimeLiteral(j.end[std::size_t(t)]);
+    values << QString::number(j.flags) << QString::number(j.lunchMinutes)
+           << QString::number(j.lunchThresholdMinutes) << UsFixed(j.holidayHours) << Quoted(j.itemizedName);
     for (int c = 0; c < _COLOR_SCHEME::Count; ++c)
         values << Color(j.colors, c);
     return sql + values.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -70,12 +78,13 @@ QString UpdateJobSql(const JobRecord& j) {
     sets << QStringLiteral("`f1`=") + Quoted(j.name);
     for (int t = 0; t < JobDayTypeCount; ++t) {
         sets << QStringLiteral("`%1`=%2").arg(QLatin1String(columns[2 * t]),
-                                               Database::DateTimeLiteral(j.begin[std::size_t(t)]));
+                                              Database::DateTimeLiteral(j.begin[std::size_t(t)]));
         sets << QStringLiteral("`%1`=%2").arg(QLatin1String(columns[2 * t + 1]),
-                                               Database::DateTimeLiteral(j.end[std::size_t(t)]));
+                                              Database::DateTimeLiteral(j.end[std::size_t(t)]));
     }
     sets << QStringLiteral("`fa`=%1").arg(j.flags) << QStringLiteral("`fb`=%1").arg(j.lunchMinutes)
-         << QStringLiteral("`fc`=%1").arg(j.lunchThresholdMinutes) << QStringLiteral("`fd`=") + UsFixed(j.holidayHours)
+         << QStringLiteral("`fc`=%1").arg(j.lunchThresholdMinutes)
+         << QStringLiteral("`fd`=") + UsFixed(j.holidayHours)
          << QStringLiteral("`fe`=") + Quoted(j.itemizedName);
     static const char* const colorColumns[] = {"ff", "fg", "fh", "fi", "fj", "fk"};
     for (int c = 0; c < _COLOR_SCHEME::Count; ++c)
@@ -103,7 +112,8 @@ bool LoadJobSchemes(Database& db, QList<_COLOR_SCHEME>& schemes, QString* error)
 _COLOR_SCHEME PickFreeScheme(const QList<_COLOR_SCHEME>& existing, int& runCounter) {
     auto weekdayUsed = [&](const _COLOR_SCHEME& theme) {
         for (const _COLOR_SCHEME& s : existing)
-            if ((s[_COLOR_SCHEME::WeekdayBackground] & 0xFFFFFF) == (theme[_COLOR_SCHEME::WeekdayBackground] & 0xFFFFFF))
+            if ((s[_COLOR_SCHEME::WeekdayBackground] & 0xFFFFFF) ==
+                (theme[_COLOR_SCHEME::WeekdayBackground] & 0xFFFFFF))
                 return true;
         return false;
     };
@@ -178,17 +188,17 @@ bool AskRecordPasswords(Prompter& prompter, const QList<_EMPLOYEE_ID_AND_PASSWOR
         if (!HasPassword(e.passwordHash))
             continue;
         for (;;) {
-            const std::optional<QString> typed =
-                prompter.password(S(Str::PasswordRequiredTitle),
-                                  fillPrintf(QStringLiteral("%s\n\n%s"), {S(Str::JobPasswordForRecords), e.name}), false);
+            const std::optional<QString> typed = prompter.password(
+                S(Str::PasswordRequiredTitle),
+                fillPrintf(QStringLiteral("%s\n\n%s"), {S(Str::JobPasswordForRecords), e.name}), false);
             if (!typed)
                 return false;
             if (SameHash(PasswordHash(*typed), e.passwordHash))
                 break;
             if (++wrong >= 3)
                 return false;
-            if (prompter.question(SF(Str::JobPasswordRetry, {e.name}), PromptButtons::YesNoCancel, PromptAnswer::No,
-                                  PromptIcon::Error) != PromptAnswer::Yes)
+            if (prompter.question(SF(Str::JobPasswordRetry, {e.name}), PromptButtons::YesNoCancel,
+                                  PromptAnswer::No, PromptIcon::Error) != PromptAnswer::Yes)
                 return false;
         }
     }
@@ -202,7 +212,6 @@ RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const Job
         prompter.sound(PromptSound::Error);
         return RemoveJobResult::Refused;
     }
-    WaitCursor wait(prompter);
     QString error;
     JobRecord job;
     if (!LoadJob(db, jobId, job, &error)) {
@@ -246,13 +255,15 @@ RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const Job
         }
         const QString count = employees.size() == 1 ? QString() : QString::number(employees.size()) + u' ';
         const QString title = fillPrintf(QStringLiteral("%s %s"), {S(Str::JobRemovalTitle), job.name});
-        const QString message = SF(Str::JobRemovalWarning, {count, job.name, names.join(QStringLiteral(", "))});
+        const QString message =
+            SF(Str::JobRemovalWarning, {count, job.name, names.join(QStringLiteral(", "))});
         if (!prompter.confirmWord(title, message, S(Str::RemoveWord), S(Str::RemoveButton)))
             return RemoveJobResult::Stopped;
         if (!AskRecordPasswords(prompter, employees))
             return RemoveJobResult::Stopped;
     }
 
+    WaitCursor wait(prompter);
     int changed = 0;
     if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `t2` WHERE `f0`=%1").arg(jobId), changed, &error) ||
         changed < 1) {

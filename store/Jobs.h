@@ -14,7 +14,13 @@ class QSettings;
 
 // The four kinds of day a job sets a workday for, in the order the job table
 // and the dialog list them.
-enum JobDayType : int { JobWeekdays = 0, JobSaturdays = 1, JobSundays = 2, JobHolidays = 3, JobDayTypeCount = 4 };
+enum JobDayType : int {
+    JobWeekdays = 0,
+    JobSaturdays = 1,
+    JobSundays = 2,
+    JobHolidays = 3,
+    JobDayTypeCount = 4
+};
 
 // One row of the job table t2.
 struct JobRecord {
@@ -34,7 +40,9 @@ struct JobRecord {
     QString itemizedName;
     _COLOR_SCHEME colors = DefaultColorScheme();
 
-    bool dayTypeInUse(int type) const { return begin[std::size_t(type)].isValid() && end[std::size_t(type)].isValid(); }
+    bool dayTypeInUse(int type) const {
+        return begin[std::size_t(type)].isValid() && end[std::size_t(type)].isValid();
+    }
 };
 
 // Reads the job `jobId`. True only when the row was found; a missing row is

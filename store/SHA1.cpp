@@ -1,7 +1,9 @@
 #include "store/SHA1.h"
 
 namespace {
-inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t rotl(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 // One 64-unit block. Units are kept at 16 bits and packed with shifts that
 // overlap for units above 255, exactly as the stored hashes were made.

@@ -12,7 +12,7 @@
 // value-encryption key and the employee password hashes depend on exactly
 // this packing, so it must not be "fixed" to UTF-8.
 class SHA1 {
-public:
+  public:
     using Digest = std::array<uint32_t, 5>;
 
     // The five digest words h0..h4.

@@ -14,8 +14,8 @@ constexpr unsigned kCascade = 3; // every reference here: ON DELETE CASCADE only
 // t1, employees: last name, first name, enciphered password hash,
 // enciphered date of a delayed removal.
 constexpr Column kEmployeeColumns[] = {
-    {0, "f0", "INTEGER", 0, PK},  {1, "f1", "VARCHAR", 256, 0}, {2, "f2", "VARCHAR", 256, 0},
-    {3, "f3", "BLOB", 0, 0},      {4, "f4", "BLOB", 0, 0},
+    {0, "f0", "INTEGER", 0, PK}, {1, "f1", "VARCHAR", 256, 0}, {2, "f2", "VARCHAR", 256, 0},
+    {3, "f3", "BLOB", 0, 0},     {4, "f4", "BLOB", 0, 0},
 };
 
 // t2, jobs: name; workday begin and end for weekdays (f2, f3), Saturdays
@@ -23,13 +23,13 @@ constexpr Column kEmployeeColumns[] = {
 // lunch minutes; minimum workday minutes for it; hours billed for a holiday;
 // the "Itemized" column name; weekday, Sunday and holiday colours.
 constexpr Column kJobColumns[] = {
-    {0, "f0", "INTEGER", 0, PK},   {1, "f1", "VARCHAR", 512, NN}, {2, "f2", "INTEGER", 0, 0},
-    {3, "f3", "INTEGER", 0, 0},    {4, "f4", "INTEGER", 0, 0},    {5, "f5", "INTEGER", 0, 0},
-    {6, "f6", "INTEGER", 0, 0},    {7, "f7", "INTEGER", 0, 0},    {8, "f8", "INTEGER", 0, 0},
-    {9, "f9", "INTEGER", 0, 0},    {10, "fa", "INTEGER", 0, 0},   {11, "fb", "INTEGER", 0, 0},
-    {12, "fc", "INTEGER", 0, 0},   {13, "fd", "REAL", 0, 0},      {14, "fe", "VARCHAR", 256, 0},
-    {15, "ff", "INTEGER", 0, 0},   {16, "fg", "INTEGER", 0, 0},   {17, "fh", "INTEGER", 0, 0},
-    {18, "fi", "INTEGER", 0, 0},   {19, "fj", "INTEGER", 0, 0},   {20, "fk", "INTEGER", 0, 0},
+    {0, "f0", "INTEGER", 0, PK}, {1, "f1", "VARCHAR", 512, NN}, {2, "f2", "INTEGER", 0, 0},
+    {3, "f3", "INTEGER", 0, 0},  {4, "f4", "INTEGER", 0, 0},    {5, "f5", "INTEGER", 0, 0},
+    {6, "f6", "INTEGER", 0, 0},  {7, "f7", "INTEGER", 0, 0},    {8, "f8", "INTEGER", 0, 0},
+    {9, "f9", "INTEGER", 0, 0},  {10, "fa", "INTEGER", 0, 0},   {11, "fb", "INTEGER", 0, 0},
+    {12, "fc", "INTEGER", 0, 0}, {13, "fd", "REAL", 0, 0},      {14, "fe", "VARCHAR", 256, 0},
+    {15, "ff", "INTEGER", 0, 0}, {16, "fg", "INTEGER", 0, 0},   {17, "fh", "INTEGER", 0, 0},
+    {18, "fi", "INTEGER", 0, 0}, {19, "fj", "INTEGER", 0, 0},   {20, "fk", "INTEGER", 0, 0},
 };
 
 // t3, day records: job, employee, day; time in, time out, lunch in, lunch
@@ -47,9 +47,9 @@ constexpr Reference kRecordReferences[] = {
 
 // t4, grid layouts: employee, widths of grid columns 0..7, job.
 constexpr Column kLayoutColumns[] = {
-    {0, "f0", "INTEGER", 0, PK}, {1, "f1", "INTEGER", 0, NN | IX}, {2, "f2", "INTEGER", 0, 0},
-    {3, "f3", "INTEGER", 0, 0},  {4, "f4", "INTEGER", 0, 0},       {5, "f5", "INTEGER", 0, 0},
-    {6, "f6", "INTEGER", 0, 0},  {7, "f7", "INTEGER", 0, 0},       {8, "f8", "INTEGER", 0, 0},
+    {0, "f0", "INTEGER", 0, PK}, {1, "f1", "INTEGER", 0, NN | IX},  {2, "f2", "INTEGER", 0, 0},
+    {3, "f3", "INTEGER", 0, 0},  {4, "f4", "INTEGER", 0, 0},        {5, "f5", "INTEGER", 0, 0},
+    {6, "f6", "INTEGER", 0, 0},  {7, "f7", "INTEGER", 0, 0},        {8, "f8", "INTEGER", 0, 0},
     {9, "f9", "INTEGER", 0, 0},  {10, "fa", "INTEGER", 0, NN | IX},
 };
 constexpr Reference kLayoutReferences[] = {
@@ -76,15 +76,29 @@ const Table kLayout{kLayoutTable, kLayoutColumns, kLayoutReferences};
 const Table kHoliday{kHolidayTable, kHolidayColumns, {}};
 const Table kPersistent{kPersistentTable, kPersistentColumns, {}};
 
-QString latin1(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
 } // namespace
 
-const Table& EmployeeTable() { return kEmployee; }
-const Table& JobTable() { return kJob; }
-const Table& RecordTable() { return kRecord; }
-const Table& LayoutTable() { return kLayout; }
-const Table& HolidayTable() { return kHoliday; }
-const Table& PersistentTable() { return kPersistent; }
+const Table& EmployeeTable() {
+    return kEmployee;
+}
+const Table& JobTable() {
+    return kJob;
+}
+const Table& RecordTable() {
+    return kRecord;
+}
+const Table& LayoutTable() {
+    return kLayout;
+}
+const Table& HolidayTable() {
+    return kHoliday;
+}
+const Table& PersistentTable() {
+    return kPersistent;
+}
 
 QString CreateTableSql(const Table& table) {
     QString sql = QStringLiteral("CREATE TABLE `%1` (").arg(latin1(table.name));
@@ -124,9 +138,9 @@ QString CreateInfoTableSql() {
 }
 
 bool TableExists(Database& db, const QString& name, QString* error) {
-    const int r = db.Query(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'").arg(Database::QuoteText(name)),
-        error);
+    const int r = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'")
+                               .arg(Database::QuoteText(name)),
+                           error);
     db.Finalize(error);
     return r == Database::Row;
 }
@@ -140,10 +154,10 @@ int CreateTable(Database& db, const Table& table, QString* error) {
     for (const Column& column : table.columns) {
         if (!(column.flags & Indexed))
             continue;
-        const QString sql = QStringLiteral("CREATE %1INDEX `i%2%3` ON `%4`(`%5`)")
-                                .arg((column.flags & Unique) ? QStringLiteral("UNIQUE ") : QString(),
-                                     latin1(table.name), QString::number(db.NextIndexNumber()), latin1(table.name),
-                                     latin1(column.name));
+        const QString sql =
+            QStringLiteral("CREATE %1INDEX `i%2%3` ON `%4`(`%5`)")
+                .arg((column.flags & Unique) ? QStringLiteral("UNIQUE ") : QString(), latin1(table.name),
+                     QString::number(db.NextIndexNumber()), latin1(table.name), latin1(column.name));
         if (!db.Execute(sql, error))
             result = -1; // the remaining indexes are still worth having
     }
@@ -153,7 +167,8 @@ int CreateTable(Database& db, const Table& table, QString* error) {
 bool CreateMissingTables(Database& db, bool* holidaysCreated, QString* error) {
     if (holidaysCreated)
         *holidaysCreated = false;
-    const std::array<const Table*, 6> order = {&kEmployee, &kJob, &kRecord, &kLayout, &kPersistent, &kHoliday};
+    const std::array<const Table*, 6> order = {&kEmployee, &kJob,        &kRecord,
+                                               &kLayout,   &kPersistent, &kHoliday};
     for (const Table* table : order) {
         const int r = CreateTable(db, *table, error);
         if (r < 0)

@@ -9,13 +9,13 @@ class Database;
 // codes; their meaning is documented with each column table in Schema.cpp.
 namespace Schema {
 
-inline constexpr const char* kInfoTable = "t0";        // database information
-inline constexpr const char* kEmployeeTable = "t1";    // employees
-inline constexpr const char* kJobTable = "t2";         // jobs
-inline constexpr const char* kRecordTable = "t3";      // day records
-inline constexpr const char* kLayoutTable = "t4";      // grid layouts per employee and job
-inline constexpr const char* kHolidayTable = "t5";     // holiday definitions
-inline constexpr const char* kPersistentTable = "t6";  // persistent values
+inline constexpr const char* kInfoTable = "t0";       // database information
+inline constexpr const char* kEmployeeTable = "t1";   // employees
+inline constexpr const char* kJobTable = "t2";        // jobs
+inline constexpr const char* kRecordTable = "t3";     // day records
+inline constexpr const char* kLayoutTable = "t4";     // grid layouts per employee and job
+inline constexpr const char* kHolidayTable = "t5";    // holiday definitions
+inline constexpr const char* kPersistentTable = "t6"; // persistent values
 
 // Column flags.
 enum ColumnFlag : unsigned {

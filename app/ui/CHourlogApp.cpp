@@ -8,9 +8,12 @@
 
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <clocale>
+#include <cstdio>
 
-CHourlogApp::CHourlogApp(int& argc, char** argv) : m_app(argc, argv) {
+CHourlogApp::CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart)
+    : m_app(argc, argv), m_sinceStart(sinceStart) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(AppInfo::kCompanyKey));
     QCoreApplication::setApplicationName(QString::fromLatin1(AppInfo::kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppInfo::kVersion));
@@ -58,7 +61,16 @@ int CHourlogApp::run() {
     if (PrepareStartUp(m_ctx, state)) {
         CHourlogDlg dlg(m_ctx, state);
         m_prompter.setParentWidget(&dlg);
-        dlg.exec();
+        if (dlg.initialize()) {
+            // For start-up measurements: report when the window is up, then close.
+            if (qEnvironmentVariableIsSet("QUILLMARK_STARTUP_REPORT"))
+                QTimer::singleShot(0, &dlg, [this, &dlg] {
+                    std::fprintf(stderr, "main window shown after %lld ms\n",
+                                 static_cast<long long>(m_sinceStart.elapsed()));
+                    dlg.reject();
+                });
+            dlg.exec();
+        }
         m_prompter.setParentWidget(nullptr);
     }
     FinishStartUp(m_ctx, state);

@@ -4,13 +4,14 @@
 #include "app/ui/MessageBoxPrompter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 // The application object: prepares the process-wide state, keeps the program
 // to one instance, opens the database, runs the main window and writes the
 // exit settings.
 class CHourlogApp {
 public:
-    CHourlogApp(int& argc, char** argv);
+    CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart);
     // The whole life of the program; returns the process exit code.
     int run();
 
@@ -21,4 +22,5 @@ private:
     SystemClock m_clock;
     MessageBoxPrompter m_prompter;
     AppContext m_ctx;
+    QElapsedTimer m_sinceStart;
 };

@@ -1,8 +1,8 @@
+#include "store/DatabaseFile.h"
 #include "app/Clock.h"
 #include "app/StringTable.h"
 #include "hours/HolidayStore.h"
 #include "store/Database.h"
-#include "store/DatabaseFile.h"
 #include "store/EncryptedValue.h"
 #include "store/Schema.h"
 
@@ -17,8 +17,10 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 30));
 
 class DatabaseFileTest : public ::testing::Test {
-protected:
-    QString path(const QString& name = QString::fromLatin1(kDatabaseFileName)) const { return dir.filePath(name); }
+  protected:
+    QString path(const QString& name = QString::fromLatin1(kDatabaseFileName)) const {
+        return dir.filePath(name);
+    }
 
     // Opens (creating when missing) the way start-up does.
     bool open(Database& db, const QString& file, int countryCode = 1, QString* error = nullptr) {
@@ -41,7 +43,8 @@ protected:
     }
 
     int count(Database& db, const char* table) {
-        const QStringList n = column(db, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
+        const QStringList n =
+            column(db, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
         return n.isEmpty() ? -1 : n.first().toInt();
     }
 
@@ -62,26 +65,38 @@ TEST_F(DatabaseFileTest, NewFileHoldsTheSchemaExactly) {
     QString error;
     ASSERT_TRUE(open(db, path(), 1, &error)) << error.toStdString();
     EXPECT_EQ(db.FilePath(), path());
-    const QStringList tables =
-        column(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name LIKE 't_' ORDER BY name"));
+    const QStringList tables = column(
+        db,
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name LIKE 't_' ORDER BY name"));
     const QStringList expected = {
-        "CREATE TABLE `t0` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` BLOB, `f2` BLOB, `f3` BLOB, `f4` BLOB, `f5` "
+        "CREATE TABLE `t0` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` BLOB, `f2` BLOB, `f3` BLOB, `f4` "
+        "BLOB, `f5` "
         "BLOB)",
-        "CREATE TABLE `t1` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(256), `f2` VARCHAR(256), `f3` BLOB, "
+        "CREATE TABLE `t1` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(256), `f2` VARCHAR(256), "
+        "`f3` BLOB, "
         "`f4` BLOB)",
-        "CREATE TABLE `t2` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(512) NOT NULL, `f2` INTEGER, `f3` "
-        "INTEGER, `f4` INTEGER, `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, `f8` INTEGER, `f9` INTEGER, `fa` INTEGER, "
-        "`fb` INTEGER, `fc` INTEGER, `fd` REAL, `fe` VARCHAR(256), `ff` INTEGER, `fg` INTEGER, `fh` INTEGER, `fi` "
+        "CREATE TABLE `t2` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(512) NOT NULL, `f2` "
+        "INTEGER, `f3` "
+        "INTEGER, `f4` INTEGER, `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, `f8` INTEGER, `f9` INTEGER, `fa` "
+        "INTEGER, "
+        "`fb` INTEGER, `fc` INTEGER, `fd` REAL, `fe` VARCHAR(256), `ff` INTEGER, `fg` INTEGER, `fh` INTEGER, "
+        "`fi` "
         "INTEGER, `fj` INTEGER, `fk` INTEGER)",
-        "CREATE TABLE `t3` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER NOT NULL REFERENCES `t2`(`f0`) ON "
-        "DELETE CASCADE, `f2` INTEGER NOT NULL REFERENCES `t1`(`f0`) ON DELETE CASCADE, `f3` INTEGER NOT NULL, `f4` "
+        "CREATE TABLE `t3` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER NOT NULL REFERENCES "
+        "`t2`(`f0`) ON "
+        "DELETE CASCADE, `f2` INTEGER NOT NULL REFERENCES `t1`(`f0`) ON DELETE CASCADE, `f3` INTEGER NOT "
+        "NULL, `f4` "
         "INTEGER, `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, `f8` VARCHAR(4096), `f9` VARCHAR(512))",
-        "CREATE TABLE `t4` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER NOT NULL REFERENCES `t1`(`f0`) ON "
-        "DELETE CASCADE, `f2` INTEGER, `f3` INTEGER, `f4` INTEGER, `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, `f8` "
+        "CREATE TABLE `t4` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER NOT NULL REFERENCES "
+        "`t1`(`f0`) ON "
+        "DELETE CASCADE, `f2` INTEGER, `f3` INTEGER, `f4` INTEGER, `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, "
+        "`f8` "
         "INTEGER, `f9` INTEGER, `fa` INTEGER NOT NULL REFERENCES `t2`(`f0`) ON DELETE CASCADE)",
-        "CREATE TABLE `t5` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER, `f2` INTEGER, `f3` INTEGER, `f4` "
+        "CREATE TABLE `t5` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER, `f2` INTEGER, `f3` "
+        "INTEGER, `f4` "
         "INTEGER, `f5` VARCHAR(256))",
-        "CREATE TABLE `t6` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER, `f2` INTEGER, `f3` INTEGER, `f4` "
+        "CREATE TABLE `t6` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER, `f2` INTEGER, `f3` "
+        "INTEGER, `f4` "
         "INTEGER, `f5` INTEGER)",
     };
     EXPECT_EQ(tables, expected);
@@ -203,21 +218,24 @@ TEST_F(DatabaseFileTest, BadFilesFailClearlyAndStayUntouched) {
         QStringList literals;
         for (const char* text : {"Quillmark - Time Sheet", "1.2.3", "QMKHL"}) {
             QByteArray bytes;
-            ASSERT_TRUE(EncryptedValue::encipher(key, EncryptedValue::Text, text, std::strlen(text), 0, bytes, nullptr));
+            ASSERT_TRUE(EncryptedValue::encipher(key, EncryptedValue::Text, text, std::strlen(text), 0, bytes,
+                                                 nullptr));
             literals << EncryptedValue::blobLiteral(bytes);
         }
-        ASSERT_TRUE(db.Execute(QStringLiteral("UPDATE `t0` SET `f1`=%1, `f2`=%2, `f3`=%3").arg(literals[0], literals[1], literals[2])));
+        ASSERT_TRUE(db.Execute(QStringLiteral("UPDATE `t0` SET `f1`=%1, `f2`=%2, `f3`=%3")
+                                   .arg(literals[0], literals[1], literals[2])));
     }
 
     struct Case {
         QString file;
+        QString openError; // empty: the file opens
         QString readError; // empty: the record reads, with another type tag
     } cases[] = {
-        {notSqlite, QStringLiteral("prepare: (26) file is not a database")},
-        {noInfo, QStringLiteral("prepare: (1) no such table: t0")},
-        {emptyInfo, QStringLiteral("The database information record is missing")},
-        {otherKey, QStringLiteral("Malformed encrypted data")},
-        {otherTag, QString()},
+        {notSqlite, QString(), QStringLiteral("prepare: (26) file is not a database")},
+        {noInfo, QString(), QStringLiteral("prepare: (1) no such table: t0")},
+        {emptyInfo, QString(), QStringLiteral("The database information record is missing")},
+        {otherKey, QString(), QStringLiteral("Malformed encrypted data")},
+        {otherTag, QString(), QString()},
     };
     for (const Case& c : cases) {
         const QByteArray before = bytesOf(c.file);
@@ -226,7 +244,11 @@ TEST_F(DatabaseFileTest, BadFilesFailClearlyAndStayUntouched) {
         QString error;
         DatabaseInfo info;
         const bool opened = open(db, c.file, 1, &error);
-        if (opened) {
+        EXPECT_EQ(opened, c.openError.isEmpty()) << name;
+        if (!opened) {
+            EXPECT_EQ(error, c.openError) << name;
+            EXPECT_FALSE(db.IsOpen()) << name;
+        } else {
             const bool read = ReadDatabaseInfo(db, info, &error);
             EXPECT_EQ(read, c.readError.isEmpty()) << name;
             if (!read) {
@@ -274,7 +296,9 @@ TEST_F(DatabaseFileTest, FailedSetUpPutsTheFileBackAsItWas) {
         Database db;
         QString error;
         EXPECT_FALSE(open(db, file, 1, &error));
-        EXPECT_EQ(error, QStringLiteral("Failed to set database initialization data: step: (14) unable to open database file"));
+        EXPECT_EQ(error,
+                  QStringLiteral(
+                      "Failed to set database initialization data: step: (14) unable to open database file"));
         EXPECT_FALSE(db.IsOpen());
         EXPECT_EQ(QFile::exists(file), emptyFileFirst);
         if (emptyFileFirst) {
@@ -309,7 +333,8 @@ TEST_F(DatabaseFileTest, InformationRecordWrites) {
     ASSERT_TRUE(open(db, path()));
     QString error;
     // An existing row keeps its times and takes the new texts.
-    ASSERT_TRUE(db.Execute(QStringLiteral("UPDATE `t0` SET `f5`=%1").arg(db.EncryptDateTime(DateTime::fromDays(40000)))));
+    ASSERT_TRUE(db.Execute(
+        QStringLiteral("UPDATE `t0` SET `f5`=%1").arg(db.EncryptDateTime(DateTime::fromDays(40000)))));
     DatabaseInfo info = CurrentDatabaseInfo();
     info.version = QStringLiteral("9.9");
     clock.advanceSeconds(3600);

@@ -1,5 +1,5 @@
-#include "app/StringTable.h"
 #include "store/Database.h"
+#include "app/StringTable.h"
 #include "store/EncryptedValue.h"
 
 #include <QCryptographicHash>
@@ -14,15 +14,16 @@
 namespace {
 
 class DatabaseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QString error;
         ASSERT_TRUE(db.Open(dir.filePath(QStringLiteral("test.db")), true, &error)) << error.toStdString();
         ASSERT_TRUE(db.SetKey(&error));
-        ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE `v` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` BLOB, "
-                                              "`f2` VARCHAR(256), `f3` INTEGER)"),
-                               &error))
+        ASSERT_TRUE(
+            db.Execute(QStringLiteral("CREATE TABLE `v` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` BLOB, "
+                                      "`f2` VARCHAR(256), `f3` INTEGER)"),
+                       &error))
             << error.toStdString();
     }
 
@@ -31,8 +32,9 @@ protected:
     void storeAndSelect(const QString& literal, const char* column = "f1") {
         QString error;
         int id = 0;
-        ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `v` (`%1`) VALUES (%2)").arg(QLatin1String(column), literal),
-                               &id, &error))
+        ASSERT_TRUE(db.Execute(
+            QStringLiteral("INSERT INTO `v` (`%1`) VALUES (%2)").arg(QLatin1String(column), literal), &id,
+            &error))
             << error.toStdString();
         ASSERT_EQ(db.Query(QStringLiteral("SELECT * FROM `v` WHERE `f0`=%1").arg(id), &error), Database::Row)
             << error.toStdString();
@@ -54,7 +56,9 @@ QByteArray literalBytes(const QString& literal) {
     return QByteArray::fromHex(literal.mid(2, literal.size() - 3).toLatin1());
 }
 
-QString literalOf(const QByteArray& bytes) { return EncryptedValue::blobLiteral(bytes); }
+QString literalOf(const QByteArray& bytes) {
+    return EncryptedValue::blobLiteral(bytes);
+}
 
 } // namespace
 
@@ -110,7 +114,8 @@ TEST(EncryptedValue, RefusesWhatItCannotHold) {
     }
     EXPECT_EQ(error, QStringLiteral("Wrong data type: 4"));
     // The size is refused before anything is read.
-    EXPECT_FALSE(EncryptedValue::encipher(key, EncryptedValue::Text, eight, EncryptedValue::kLimit, 0, out, &error));
+    EXPECT_FALSE(
+        EncryptedValue::encipher(key, EncryptedValue::Text, eight, EncryptedValue::kLimit, 0, out, &error));
     EXPECT_EQ(error, QStringLiteral("Data is too long: 16777216"));
     EXPECT_FALSE(EncryptedValue::encipher(QByteArray(), EncryptedValue::Text, eight, 1, 0, out, &error));
     EXPECT_EQ(error, QStringLiteral("No encryption key"));
@@ -118,8 +123,11 @@ TEST(EncryptedValue, RefusesWhatItCannotHold) {
 
 TEST_F(DatabaseTest, EveryValueTypeRoundTrips) {
     QString error;
-    const QString texts[] = {QString(), QStringLiteral("Smith"), QStringLiteral("O'Brien; `x`"),
-                             QStringLiteral("\u05e9\u05dc\u05d5\u05dd \U0001F600"), QStringLiteral("\uFEFFbom"),
+    const QString texts[] = {QString(),
+                             QStringLiteral("Smith"),
+                             QStringLiteral("O'Brien; `x`"),
+                             QStringLiteral("\u05e9\u05dc\u05d5\u05dd \U0001F600"),
+                             QStringLiteral("\uFEFFbom"),
                              QString(3000, QChar(u'z'))};
     for (const QString& text : texts) {
         const QString literal = db.EncryptText(text, -1, &error);
@@ -278,7 +286,8 @@ TEST_F(DatabaseTest, TextThatIsNotUtf16IsRefused) {
     EXPECT_TRUE(error.startsWith(u"Failed to convert string to UTF-8. Code: ")) << error.toStdString();
     // Bytes that are not UTF-8 under a correct checksum are reported, not shown as junk.
     QByteArray bytes;
-    ASSERT_TRUE(EncryptedValue::encipher(Database::DeriveKey(), EncryptedValue::Text, "\xff\xfe", 2, 0, bytes, nullptr));
+    ASSERT_TRUE(EncryptedValue::encipher(Database::DeriveKey(), EncryptedValue::Text, "\xff\xfe", 2, 0, bytes,
+                                         nullptr));
     storeAndSelect(literalOf(bytes));
     QString text;
     EXPECT_FALSE(db.ColumnEncryptedText(1, text, &error));
@@ -286,9 +295,13 @@ TEST_F(DatabaseTest, TextThatIsNotUtf16IsRefused) {
 }
 
 TEST_F(DatabaseTest, QuotedTextRoundTrips) {
-    const QString texts[] = {QStringLiteral("O'Brien"), QStringLiteral("''"), QStringLiteral("a`b`; DROP TABLE `v`; --"),
-                             QStringLiteral("\U0001F468\u200D\U0001F469 \u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
-                             QStringLiteral("line\nbreak\ttab"), QString()};
+    const QString texts[] = {
+        QStringLiteral("O'Brien"),
+        QStringLiteral("''"),
+        QStringLiteral("a`b`; DROP TABLE `v`; --"),
+        QStringLiteral("\U0001F468\u200D\U0001F469 \u0627\u0644\u0639\u0631\u0628\u064A\u0629"),
+        QStringLiteral("line\nbreak\ttab"),
+        QString()};
     for (const QString& text : texts) {
         storeAndSelect(QStringLiteral("'%1'").arg(Database::QuoteText(text)), "f2");
         QString back;
@@ -346,7 +359,8 @@ TEST_F(DatabaseTest, ExecuteAndQueryResults) {
     // A failure while stepping names the extended code.
     ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE `u` (`a` INTEGER NOT NULL)")));
     EXPECT_FALSE(db.Execute(QStringLiteral("INSERT INTO `u` VALUES (Null)"), &error));
-    EXPECT_EQ(error, QStringLiteral("step: (%1) NOT NULL constraint failed: u.a").arg(SQLITE_CONSTRAINT_NOTNULL));
+    EXPECT_EQ(error,
+              QStringLiteral("step: (%1) NOT NULL constraint failed: u.a").arg(SQLITE_CONSTRAINT_NOTNULL));
 
     int id = 0;
     ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `v` (`f2`) VALUES ('a')"), &id, &error));
@@ -394,23 +408,27 @@ TEST_F(DatabaseTest, ExecuteAndQueryResults) {
 
 TEST_F(DatabaseTest, UnicodeCaseInsensitiveCollation) {
     for (const char16_t* name : {u"\u00c9mile", u"zoe", u"Anna", u"\u00e9MILE", u"anna"})
-        ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `v` (`f2`) VALUES ('%1')").arg(QStringView(name))));
+        ASSERT_TRUE(
+            db.Execute(QStringLiteral("INSERT INTO `v` (`f2`) VALUES ('%1')").arg(QStringView(name))));
     QString error;
-    ASSERT_EQ(db.Query(QStringLiteral("SELECT COUNT(*) FROM `v` WHERE `f2`='\u00e9mile' COLLATE UTF8CI"), &error),
-              Database::Row)
+    ASSERT_EQ(
+        db.Query(QStringLiteral("SELECT COUNT(*) FROM `v` WHERE `f2`='\u00e9mile' COLLATE UTF8CI"), &error),
+        Database::Row)
         << error.toStdString();
     int count = 0;
     db.ColumnInt(0, count);
     EXPECT_EQ(count, 2);
-    ASSERT_EQ(db.Query(QStringLiteral("SELECT `f2` FROM `v` ORDER BY `f2` COLLATE UTF8CI, `f0`")), Database::Row);
+    ASSERT_EQ(db.Query(QStringLiteral("SELECT `f2` FROM `v` ORDER BY `f2` COLLATE UTF8CI, `f0`")),
+              Database::Row);
     QStringList order;
     do {
         QString name;
         db.ColumnText(0, name);
         order << name;
     } while (db.NextRow() == Database::Row);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("\u00c9mile"),
-                                  QStringLiteral("\u00e9MILE"), QStringLiteral("zoe")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("\u00c9mile"),
+                           QStringLiteral("\u00e9MILE"), QStringLiteral("zoe")}));
 }
 
 TEST(DatabaseConnection, OpenCloseAndErrors) {

@@ -1,6 +1,6 @@
+#include "store/Employees.h"
 #include "app/AppInfo.h"
 #include "app/StringTable.h"
-#include "store/Employees.h"
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
 
@@ -8,10 +8,12 @@
 
 namespace {
 
-QStringList L(std::initializer_list<QString> items) { return QStringList(items); }
+QStringList L(std::initializer_list<QString> items) {
+    return QStringList(items);
+}
 
 class EmployeesTest : public ::testing::Test {
-protected:
+  protected:
     TestContext t;
     TimeSheetDb store{t};
     Database& db = store.db;
@@ -40,8 +42,10 @@ protected:
 TEST(PasswordHash, IsUpperCaseSha1ComparedIgnoringCase) {
     EXPECT_EQ(PasswordHash(QString()), QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"));
     EXPECT_EQ(PasswordHash(QString()), EmptyPasswordHash());
-    EXPECT_EQ(PasswordHash(QStringLiteral("abc")), QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
-    EXPECT_TRUE(SameHash(QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"), PasswordHash(QStringLiteral("abc"))));
+    EXPECT_EQ(PasswordHash(QStringLiteral("abc")),
+              QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
+    EXPECT_TRUE(SameHash(QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"),
+                         PasswordHash(QStringLiteral("abc"))));
     EXPECT_FALSE(HasPassword(QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709")));
     EXPECT_TRUE(HasPassword(PasswordHash(QStringLiteral(" "))));
     EXPECT_TRUE(PasswordPromptAccepts(QStringLiteral("x"), false));
@@ -98,7 +102,7 @@ TEST_F(EmployeesTest, NamesOfEveryKindAreStoredAsTyped) {
         QStringLiteral("Robert'); DROP TABLE `t1`;--"),
         QStringLiteral("%1 %2 %s %d"),
         QString::fromUtf8("\xF0\x9F\x98\x80 Zo\xC3\xAB"),
-        QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"),   // Hebrew
+        QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"),         // Hebrew
         QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"), // Arabic
     };
     for (const QString& name : names) {
@@ -131,22 +135,43 @@ TEST_F(EmployeesTest, EditKeepsItsOwnNameAndGuardsThePassword) {
     const QString question =
         QStringLiteral("question(warning): You're about to remove your password.\n\nDo you want to do that?");
     const Step steps[] = {
-        {"another's name", {QStringLiteral("lee"), QStringLiteral("BOB"), QStringLiteral("old"), QString()}, {}, false,
+        {"another's name",
+         {QStringLiteral("lee"), QStringLiteral("BOB"), QStringLiteral("old"), QString()},
+         {},
+         false,
          EmployeeField::FirstName,
          L({QStringLiteral("message(error): An employee with the name \"BOB lee\" already exists.")})},
-        {"wrong old password", {QStringLiteral("Lee"), QStringLiteral("ANN"), QStringLiteral("new"), QStringLiteral("x")},
-         {}, false, EmployeeField::OldPassword,
+        {"wrong old password",
+         {QStringLiteral("Lee"), QStringLiteral("ANN"), QStringLiteral("new"), QStringLiteral("x")},
+         {},
+         false,
+         EmployeeField::OldPassword,
          L({QStringLiteral("message(error): The old password doesn't match the one on record...")})},
-        {"removing the password, No", {QStringLiteral("Lee"), QStringLiteral("ANN"), QStringLiteral("old"), QString()},
-         {PromptAnswer::No}, false, EmployeeField::NewPassword, L({question})},
+        {"removing the password, No",
+         {QStringLiteral("Lee"), QStringLiteral("ANN"), QStringLiteral("old"), QString()},
+         {PromptAnswer::No},
+         false,
+         EmployeeField::NewPassword,
+         L({question})},
         {"new password, own name in other case",
-         {QStringLiteral("LEE"), QStringLiteral("ANN"), QStringLiteral("old"), QStringLiteral("new")}, {}, true,
-         EmployeeField::None, {}},
-        {"removing the password, Yes", {QStringLiteral("Lee"), QStringLiteral("Ann"), QStringLiteral("new"), QString()},
-         {PromptAnswer::Yes}, true, EmployeeField::None, L({question})},
+         {QStringLiteral("LEE"), QStringLiteral("ANN"), QStringLiteral("old"), QStringLiteral("new")},
+         {},
+         true,
+         EmployeeField::None,
+         {}},
+        {"removing the password, Yes",
+         {QStringLiteral("Lee"), QStringLiteral("Ann"), QStringLiteral("new"), QString()},
+         {PromptAnswer::Yes},
+         true,
+         EmployeeField::None,
+         L({question})},
         // No password now: New Password simply becomes it.
-        {"no password yet", {QStringLiteral("Lee"), QStringLiteral("Ann"), QStringLiteral("ignored"), QStringLiteral("p2")},
-         {}, true, EmployeeField::None, {}},
+        {"no password yet",
+         {QStringLiteral("Lee"), QStringLiteral("Ann"), QStringLiteral("ignored"), QStringLiteral("p2")},
+         {},
+         true,
+         EmployeeField::None,
+         {}},
     };
     for (const Step& s : steps) {
         p.calls.clear();
@@ -199,8 +224,9 @@ TEST_F(EmployeesTest, UnlockingCancelsAScheduledRemovalAndSaysSoOnce) {
     EXPECT_EQ(Transcript(p), L({QStringLiteral("sound(error)")}));
     p.calls.clear();
     EXPECT_EQ(UnlockSheet(db, p, 999, QStringLiteral("pw"), t.clock), UnlockResult::LoadFailed);
-    EXPECT_EQ(Transcript(p), L({QStringLiteral("message(error): ERROR: Failed while retrieving employee info for a "
-                                               "password verification.\n\n")}));
+    EXPECT_EQ(Transcript(p),
+              L({QStringLiteral("message(error): ERROR: Failed while retrieving employee info for a "
+                                "password verification.\n\n")}));
 }
 
 TEST_F(EmployeesTest, SchedulingDialogStates) {
@@ -212,8 +238,9 @@ TEST_F(EmployeesTest, SchedulingDialogStates) {
     EXPECT_EQ(v.state, RemovalNone);
     EXPECT_EQ(v.dateLine, QStringLiteral("Not scheduled yet..."));
     EXPECT_EQ(v.scheduleButton, QStringLiteral("&Schedule Removal"));
-    EXPECT_EQ(v.note, QStringLiteral("When scheduled the actual removal of this employee record will be allowed 30 days "
-                                     "from now if they don't log in to their account..."));
+    EXPECT_EQ(v.note, QStringLiteral(
+                          "When scheduled the actual removal of this employee record will be allowed 30 days "
+                          "from now if they don't log in to their account..."));
     EXPECT_FALSE(v.cancelEnabled);
 
     v = ForceRemoveSetDate(db, p, id, true, t.clock, t.ctx.userLocale);
@@ -234,12 +261,13 @@ TEST_F(EmployeesTest, SchedulingDialogStates) {
     EXPECT_TRUE(p.calls.empty());
 
     // A failed write is told, with the support address.
-    store.exec(QStringLiteral("CREATE TRIGGER `deny` BEFORE UPDATE ON `t1` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
+    store.exec(QStringLiteral(
+        "CREATE TRIGGER `deny` BEFORE UPDATE ON `t1` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
     v = ForceRemoveSetDate(db, p, id, true, t.clock, t.ctx.userLocale);
     EXPECT_EQ(v.state, RemovalNone);
     ASSERT_EQ(p.messages().size(), 1);
-    EXPECT_TRUE(p.messages()[0].startsWith(
-        QStringLiteral("ERROR: Failed to set up \"delayed removal\" option for the employee 'Ann Lee':\n\n")));
+    EXPECT_TRUE(p.messages()[0].startsWith(QStringLiteral(
+        "ERROR: Failed to set up \"delayed removal\" option for the employee 'Ann Lee':\n\n")));
     EXPECT_TRUE(p.messages()[0].endsWith(QStringLiteral("\n\nContact tech support at ") +
                                          QString::fromLatin1(AppInfo::kSupportAddress)));
 
@@ -262,32 +290,63 @@ struct RemovalFlow {
 };
 
 TEST_F(EmployeesTest, RemovalFlows) {
-    const QString prompt = QStringLiteral("password[Password Required]: The password is required to remove the "
-                                          "following employee record:\n\nAnn Lee");
+    const QString prompt =
+        QStringLiteral("password[Password Required]: The password is required to remove the "
+                       "following employee record:\n\nAnn Lee");
     const QString mismatch = QStringLiteral("message(error): The password didn't match the one on record...");
-    const QString offer = QStringLiteral(
-        "question(error): The password didn't match the one on record...\n\nYou can set up an option to delete this "
-        "employee record after 30 days from today if they do not log in to their account. Would you like to do it?");
-    const QString scheduledOn = QStringLiteral("message(error): The password didn't match the one on record...\n\nThis "
-                                               "employee record is set up for removal on %1. Try removing it on or "
-                                               "after that date...")
-                                    .arg(t.ctx.userLocale.toString(QDate(2026, 12, 22), QLocale::ShortFormat));
+    const QString offer = QStringLiteral("question(error): The password didn't match the one on "
+                                         "record...\n\nYou can set up an option to delete this "
+                                         "employee record after 30 days from today if they do not log in to "
+                                         "their account. Would you like to do it?");
+    const QString scheduledOn =
+        QStringLiteral("message(error): The password didn't match the one on record...\n\nThis "
+                       "employee record is set up for removal on %1. Try removing it on or "
+                       "after that date...")
+            .arg(t.ctx.userLocale.toString(QDate(2026, 12, 22), QLocale::ShortFormat));
     const RemovalFlow flows[] = {
         {"no password", false, -1, {}, {}, RemoveEmployeeResult::Removed, 0, {}},
         {"right password", true, -1, {QStringLiteral("pw")}, {}, RemoveEmployeeResult::Removed, 0, {prompt}},
         {"second wrong offers 30 days, Yes schedules",
-         true, -1, {QStringLiteral("x"), QStringLiteral("y")}, {PromptAnswer::Yes}, RemoveEmployeeResult::Scheduled, 1,
+         true,
+         -1,
+         {QStringLiteral("x"), QStringLiteral("y")},
+         {PromptAnswer::Yes},
+         RemoveEmployeeResult::Scheduled,
+         1,
          {prompt, mismatch, prompt, offer}},
-        {"three wrong, offers declined", true, -1, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
-         {PromptAnswer::No, PromptAnswer::No}, RemoveEmployeeResult::Stopped, 1,
+        {"three wrong, offers declined",
+         true,
+         -1,
+         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
+         {PromptAnswer::No, PromptAnswer::No},
+         RemoveEmployeeResult::Stopped,
+         1,
          {prompt, mismatch, prompt, offer, prompt, offer}},
-        {"offer declined, then right", true, -1, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("pw")},
-         {PromptAnswer::No}, RemoveEmployeeResult::Removed, 0, {prompt, mismatch, prompt, offer, prompt}},
+        {"offer declined, then right",
+         true,
+         -1,
+         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("pw")},
+         {PromptAnswer::No},
+         RemoveEmployeeResult::Removed,
+         0,
+         {prompt, mismatch, prompt, offer, prompt}},
         {"cancel at once", true, -1, {std::nullopt}, {}, RemoveEmployeeResult::Stopped, 0, {prompt}},
-        {"cancel after a wrong one", true, -1, {QStringLiteral("x"), std::nullopt}, {}, RemoveEmployeeResult::Stopped,
-         1, {prompt, mismatch, prompt}},
-        {"scheduled, not due: the date is told", true, 20, {QStringLiteral("x"), std::nullopt}, {},
-         RemoveEmployeeResult::Stopped, 1, {prompt, scheduledOn, prompt}},
+        {"cancel after a wrong one",
+         true,
+         -1,
+         {QStringLiteral("x"), std::nullopt},
+         {},
+         RemoveEmployeeResult::Stopped,
+         1,
+         {prompt, mismatch, prompt}},
+        {"scheduled, not due: the date is told",
+         true,
+         20,
+         {QStringLiteral("x"), std::nullopt},
+         {},
+         RemoveEmployeeResult::Stopped,
+         1,
+         {prompt, scheduledOn, prompt}},
         {"due: no password asked", true, 30, {}, {}, RemoveEmployeeResult::Removed, 0, {}},
     };
     for (const RemovalFlow& f : flows) {
@@ -296,9 +355,11 @@ TEST_F(EmployeesTest, RemovalFlows) {
         TimeSheetDb s(ctx);
         FakePrompter& fp = ctx.prompter;
         const int job = s.addJob({});
-        const int keep = AddEmployee(s.db, fp, {QStringLiteral("Keep"), QStringLiteral("Kim"), QString()}).employeeId;
-        const int id = AddEmployee(s.db, fp, {QStringLiteral("Lee"), QStringLiteral("Ann"),
-                                              f.password ? QStringLiteral("pw") : QString()})
+        const int keep =
+            AddEmployee(s.db, fp, {QStringLiteral("Keep"), QStringLiteral("Kim"), QString()}).employeeId;
+        const int id = AddEmployee(s.db, fp,
+                                   {QStringLiteral("Lee"), QStringLiteral("Ann"),
+                                    f.password ? QStringLiteral("pw") : QString()})
                            .employeeId;
         s.addRecord(job, id, QDate(2026, 12, 1), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
         s.addRecord(job, keep, QDate(2026, 12, 1), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
@@ -318,10 +379,11 @@ TEST_F(EmployeesTest, RemovalFlows) {
                                          },
                                          [&] { ++refreshes; }};
         EXPECT_EQ(RemoveEmployee(s.db, fp, id, ctx.clock, ctx.ctx.userLocale, hooks), f.result);
-        QStringList expected{QStringLiteral(
-            "confirm[Employee Record Removal: Ann Lee]/remove/REMOVE: WARNING: You're about to remove the following "
-            "employee record. Doing so will also remove all of their time sheet records. This operation cannot be "
-            "undone!\n\nAnn Lee")};
+        QStringList expected{QStringLiteral("confirm[Employee Record Removal: Ann Lee]/remove/REMOVE: "
+                                            "WARNING: You're about to remove the following "
+                                            "employee record. Doing so will also remove all of their time "
+                                            "sheet records. This operation cannot be "
+                                            "undone!\n\nAnn Lee")};
         expected += f.afterConfirm;
         EXPECT_EQ(Transcript(fp), expected);
         EXPECT_TRUE(fp.drained());
@@ -349,8 +411,9 @@ TEST_F(EmployeesTest, RemovalWithoutAnEmployeeOrWithACancelledWord) {
     EXPECT_EQ(Transcript(p), L({QStringLiteral("sound(error)")}));
     p.calls.clear();
     EXPECT_EQ(RemoveEmployee(db, p, 42, t.clock, t.ctx.userLocale, {}), RemoveEmployeeResult::Refused);
-    EXPECT_EQ(Transcript(p),
-              L({QStringLiteral("message(error): ERROR: Failed to collect information for employee with ID=42")}));
+    EXPECT_EQ(
+        Transcript(p),
+        L({QStringLiteral("message(error): ERROR: Failed to collect information for employee with ID=42")}));
     const int id = add(QStringLiteral("Ann"), QString());
     p.calls.clear();
     p.confirmations = {false};

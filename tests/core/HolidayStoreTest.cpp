@@ -1,5 +1,5 @@
-#include "app/Clock.h"
 #include "hours/HolidayStore.h"
+#include "app/Clock.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 
@@ -9,10 +9,11 @@
 namespace {
 
 class HolidayStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QString error;
-        ASSERT_TRUE(OpenDatabase(db, dir.filePath(QStringLiteral("h.db")), CurrentDatabaseInfo(), 44, clock, &error))
+        ASSERT_TRUE(
+            OpenDatabase(db, dir.filePath(QStringLiteral("h.db")), CurrentDatabaseInfo(), 44, clock, &error))
             << error.toStdString();
     }
 
@@ -50,8 +51,9 @@ TEST(HolidayDefaults, TheSixUnitedStatesHolidays) {
         const char* name;
         int kind, ordinal, weekday, month, day;
     } expected[] = {
-        {"New Year's Day", 1, 0, 0, 1, 1},   {"Memorial Day", 2, 5, 1, 5, 1},      {"Independence Day", 1, 0, 0, 7, 4},
-        {"Labor Day", 2, 0, 1, 9, 1},        {"Thanksgiving Day", 2, 3, 4, 11, 1}, {"Christmas", 1, 0, 0, 12, 25},
+        {"New Year's Day", 1, 0, 0, 1, 1},    {"Memorial Day", 2, 5, 1, 5, 1},
+        {"Independence Day", 1, 0, 0, 7, 4},  {"Labor Day", 2, 0, 1, 9, 1},
+        {"Thanksgiving Day", 2, 3, 4, 11, 1}, {"Christmas", 1, 0, 0, 12, 25},
     };
     ASSERT_EQ(defs.size(), 6);
     QSet<int> ids;
@@ -103,8 +105,8 @@ TEST_F(HolidayStoreTest, LoadPlacesDatesInTheYear2000) {
     // Rows written by other versions may carry other years or days.
     ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES "
                                           "(1, 0, 0, %1, 'Fixed'), (2, 5, 1, %2, 'Relative')")
-                               .arg(Database::DateTimeLiteral(DateTime::fromQDateTime(
-                                        QDateTime(QDate(2013, 7, 4), QTime(13, 30)))),
+                               .arg(Database::DateTimeLiteral(
+                                        DateTime::fromQDateTime(QDateTime(QDate(2013, 7, 4), QTime(13, 30)))),
                                     Database::DateTimeLiteral(DateTime::fromQDate(QDate(2011, 5, 17))))));
     QList<_HOLIDAY_DEF> defs;
     ASSERT_TRUE(LoadHolidayDefs(db, defs, nullptr));
@@ -159,8 +161,9 @@ TEST_F(HolidayStoreTest, FailedSaveKeepsTheFormerHolidays) {
     ASSERT_EQ(before.size(), 6);
 
     // The engine refuses one row, or silently skips it.
-    ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TRIGGER `refuse` BEFORE INSERT ON `t5` WHEN NEW.`f5`='boom' "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ASSERT_TRUE(
+        db.Execute(QStringLiteral("CREATE TRIGGER `refuse` BEFORE INSERT ON `t5` WHEN NEW.`f5`='boom' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TRIGGER `skip` BEFORE INSERT ON `t5` WHEN NEW.`f5`='skip' "
                                           "BEGIN SELECT RAISE(IGNORE); END")));
     struct Case {
@@ -171,7 +174,8 @@ TEST_F(HolidayStoreTest, FailedSaveKeepsTheFormerHolidays) {
         {QStringLiteral("skip"), QStringLiteral("No record was changed in the database")},
     };
     for (const Case& c : cases) {
-        const QList<_HOLIDAY_DEF> next = {def(1, 0, 0, 3, 17, QStringLiteral("first")), def(1, 0, 0, 4, 1, c.badName),
+        const QList<_HOLIDAY_DEF> next = {def(1, 0, 0, 3, 17, QStringLiteral("first")),
+                                          def(1, 0, 0, 4, 1, c.badName),
                                           def(1, 0, 0, 5, 5, QStringLiteral("last"))};
         QString error;
         EXPECT_FALSE(SaveHolidayDefs(db, next, &error));
@@ -186,7 +190,8 @@ TEST_F(HolidayStoreTest, FailedSaveKeepsTheFormerHolidays) {
     _HOLIDAY_DEF bad = def(2, 6, 1, 5, 1, QStringLiteral("Sixth Monday"));
     QString error;
     EXPECT_FALSE(SaveHolidayDefs(db, {us[0], bad}, &error));
-    EXPECT_EQ(error, QStringLiteral("The Holiday 'Sixth Monday' is not a valid definition and was not saved"));
+    EXPECT_EQ(error,
+              QStringLiteral("The Holiday 'Sixth Monday' is not a valid definition and was not saved"));
     bad = def(1, 0, 0, 1, 1, QStringLiteral("No date"));
     bad.date = DateTime();
     EXPECT_FALSE(SaveHolidayDefs(db, {bad}, &error));

@@ -1,3 +1,4 @@
+#include "store/Jobs.h"
 #include "app/Settings.h"
 #include "app/StringTable.h"
 #include "hours/HoursCalc.h"
@@ -5,7 +6,6 @@
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
 #include "store/JobForm.h"
-#include "store/Jobs.h"
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
 
@@ -14,7 +14,9 @@
 
 namespace {
 
-QStringList L(std::initializer_list<QString> items) { return QStringList(items); }
+QStringList L(std::initializer_list<QString> items) {
+    return QStringList(items);
+}
 
 // A form that passes every check: weekdays 9 to 5, nothing else.
 JobFormValues ValidForm(const QString& name = QStringLiteral("Office")) {
@@ -33,7 +35,7 @@ JobFormValues ValidForm(const QString& name = QStringLiteral("Office")) {
 }
 
 class JobsTest : public ::testing::Test {
-protected:
+  protected:
     TestContext t;
     TimeSheetDb store{t};
     Database& db = store.db;
@@ -61,7 +63,9 @@ protected:
         db.Finalize();
         return n;
     }
-    bool jobExists(int id) { return count(QStringLiteral("SELECT count(*) FROM `t2` WHERE `f0`=%1").arg(id)) == 1; }
+    bool jobExists(int id) {
+        return count(QStringLiteral("SELECT count(*) FROM `t2` WHERE `f0`=%1").arg(id)) == 1;
+    }
 };
 
 // ---- the job form
@@ -84,16 +88,16 @@ TEST_F(JobsTest, FormRefusalsComeInOrderWithTheirFieldToFocus) {
              v.begin[JobWeekdays] = QTime();
          },
          Str::JobNameRequired, JobField::Name, -1},
-        {"weekday begin missing", [](JobFormValues& v) { v.begin[JobWeekdays] = QTime(); }, Str::JobBeginWeekdays,
-         JobField::Begin, JobWeekdays},
+        {"weekday begin missing", [](JobFormValues& v) { v.begin[JobWeekdays] = QTime(); },
+         Str::JobBeginWeekdays, JobField::Begin, JobWeekdays},
         {"Saturday end missing",
          [](JobFormValues& v) {
              v.dayUsed[JobSaturdays] = true;
              v.begin[JobSaturdays] = QTime(8, 0);
          },
          Str::JobEndSaturdays, JobField::End, JobSaturdays},
-        {"holiday begin missing", [](JobFormValues& v) { v.dayUsed[JobHolidays] = true; }, Str::JobBeginHolidays,
-         JobField::Begin, JobHolidays},
+        {"holiday begin missing", [](JobFormValues& v) { v.dayUsed[JobHolidays] = true; },
+         Str::JobBeginHolidays, JobField::Begin, JobHolidays},
         {"negative threshold",
          [](JobFormValues& v) {
              v.mandatoryLunch = true;
@@ -232,7 +236,8 @@ TEST_F(JobsTest, HolidayHoursAboveTwentyFourAreQuestioned) {
     JobFormValues v = ValidForm();
     v.autobill = true;
     v.holidayHours = QStringLiteral("7,5");
-    const JobFormResult r = CheckJobForm(v, JobRecord(), german.clock.today(), german.ctx.userLocale, german.prompter);
+    const JobFormResult r =
+        CheckJobForm(v, JobRecord(), german.clock.today(), german.ctx.userLocale, german.prompter);
     EXPECT_DOUBLE_EQ(r.record.holidayHours, 7.5);
 }
 
@@ -267,14 +272,16 @@ TEST(JobFormText, MinuteFieldsAndLengthLabels) {
     EXPECT_EQ(WorkdayLengthLabel(true, QTime(22, 0), QTime(6, 0), us), QStringLiteral("(8 hrs)"));
 
     EXPECT_EQ(JobDialogTitle(JobDialogMode::Add, true), QStringLiteral("Add New Job"));
-    EXPECT_EQ(JobDialogTitle(JobDialogMode::Add, false), QStringLiteral("Add New Job - Quillmark - Time Sheet"));
+    EXPECT_EQ(JobDialogTitle(JobDialogMode::Add, false),
+              QStringLiteral("Add New Job - Quillmark - Time Sheet"));
     EXPECT_EQ(JobDialogTitle(JobDialogMode::Edit, true), QStringLiteral("Edit Job"));
 }
 
 // ---- writing jobs
 
 TEST_F(JobsTest, SavedJobReadsBackAsEntered) {
-    JobFormValues v = ValidForm(QStringLiteral("  O'Brien `Bau` ; DROP TABLE t2; -- %1 \xF0\x9F\x9B\xA0 \xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94  "));
+    JobFormValues v = ValidForm(QStringLiteral("  O'Brien `Bau` ; DROP TABLE t2; -- %1 \xF0\x9F\x9B\xA0 "
+                                               "\xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94  "));
     v.dayUsed[JobSundays] = true;
     v.begin[JobSundays] = QTime(10, 15);
     v.end[JobSundays] = QTime(14, 45);
@@ -320,11 +327,12 @@ TEST_F(JobsTest, AddingADuplicateNameIsRefusedIgnoringCaseButEditingToOneIsNot) 
     const int shop = addJob(ValidForm(QStringLiteral("Shop")));
 
     JobDialogState add;
-    JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), add,
-                                  ValidForm(QStringLiteral("OFFICE")), 0, defaultJobId);
+    JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(),
+                                  add, ValidForm(QStringLiteral("OFFICE")), 0, defaultJobId);
     EXPECT_FALSE(r.accepted);
     EXPECT_EQ(r.focus, JobField::Name);
-    EXPECT_EQ(Transcript(t.prompter), L({QStringLiteral("message(error): A job with the name \"OFFICE\" already exists.")}));
+    EXPECT_EQ(Transcript(t.prompter),
+              L({QStringLiteral("message(error): A job with the name \"OFFICE\" already exists.")}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 2);
 
     JobDialogState edit{JobDialogMode::Edit, shop, false, {}};
@@ -353,8 +361,8 @@ TEST_F(JobsTest, DefaultJobFollowsTheBox) {
     JobFormValues f = JobFormFromRecord(edit.current, defaultJobId, t.ctx.userLocale);
     EXPECT_TRUE(f.defaultJob);
     f.defaultJob = false;
-    EXPECT_TRUE(SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), edit, f, row,
-                            defaultJobId)
+    EXPECT_TRUE(SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), edit,
+                            f, row, defaultJobId)
                     .accepted);
     EXPECT_EQ(defaultJobId, 0);
     ASSERT_TRUE(ReadPersistentValues(db, row, stored, nullptr));
@@ -363,11 +371,13 @@ TEST_F(JobsTest, DefaultJobFollowsTheBox) {
 
 TEST_F(JobsTest, FailedUpdateLeavesTheJobAsItWas) {
     const int id = addJob(ValidForm(QStringLiteral("Office")));
-    store.exec(QStringLiteral("CREATE TRIGGER `deny` BEFORE UPDATE ON `t2` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
+    store.exec(QStringLiteral(
+        "CREATE TRIGGER `deny` BEFORE UPDATE ON `t2` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
     JobDialogState edit{JobDialogMode::Edit, id, false, {}};
     ASSERT_TRUE(OpenJobForEdit(db, t.prompter, id, edit.current));
-    const JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(),
-                                        edit, ValidForm(QStringLiteral("Renamed")), 0, defaultJobId);
+    const JobFormResult r =
+        SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), edit,
+                    ValidForm(QStringLiteral("Renamed")), 0, defaultJobId);
     EXPECT_FALSE(r.accepted);
     ASSERT_EQ(t.prompter.messages().size(), 1);
     EXPECT_TRUE(t.prompter.messages()[0].startsWith(QStringLiteral("Error updating the job record:\n\n")));
@@ -378,13 +388,14 @@ TEST_F(JobsTest, FailedUpdateLeavesTheJobAsItWas) {
 }
 
 TEST_F(JobsTest, AfterAFailedDefaultWriteASecondOkUpdatesInsteadOfAddingAgain) {
-    store.exec(QStringLiteral("CREATE TRIGGER `deny` BEFORE INSERT ON `t6` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
+    store.exec(QStringLiteral(
+        "CREATE TRIGGER `deny` BEFORE INSERT ON `t6` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
     store.exec(QStringLiteral("DELETE FROM `t6`"));
     JobDialogState state;
     JobFormValues v = ValidForm();
     v.defaultJob = true;
-    JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), state,
-                                  v, 0, defaultJobId);
+    JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(),
+                                  state, v, 0, defaultJobId);
     EXPECT_FALSE(r.accepted);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
     store.exec(QStringLiteral("DROP TRIGGER `deny`"));
@@ -408,15 +419,17 @@ TEST_F(JobsTest, StatementsHaveTheStoredForm) {
     j.itemizedName = QStringLiteral("Items");
     j.colors = Theme(0);
     EXPECT_EQ(InsertJobSql(j),
-              QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, `fc`, "
-                             "`fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES ('A''b', 32400, 61200, Null, Null, "
-                             "Null, Null, Null, Null, 5, 30, 360, 7.500000, 'Items', 16777215, 1315860, 15658751, "
-                             "1315960, 14342911, 1316020)"));
+              QStringLiteral(
+                  "INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, `fc`, "
+                  "`fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES ('A''b', 32400, 61200, Null, Null, "
+                  "Null, Null, Null, Null, 5, 30, 360, 7.500000, 'Items', 16777215, 1315860, 15658751, "
+                  "1315960, 14342911, 1316020)"));
     EXPECT_EQ(UpdateJobSql(j),
-              QStringLiteral("UPDATE `t2` SET `f1`='A''b', `f2`=32400, `f3`=61200, `f4`=Null, `f5`=Null, `f6`=Null, "
-                             "`f7`=Null, `f8`=Null, `f9`=Null, `fa`=5, `fb`=30, `fc`=360, `fd`=7.500000, "
-                             "`fe`='Items', `ff`=16777215, `fg`=1315860, `fh`=15658751, `fi`=1315960, "
-                             "`fj`=14342911, `fk`=1316020 WHERE `f0`=7"));
+              QStringLiteral(
+                  "UPDATE `t2` SET `f1`='A''b', `f2`=32400, `f3`=61200, `f4`=Null, `f5`=Null, `f6`=Null, "
+                  "`f7`=Null, `f8`=Null, `f9`=Null, `fa`=5, `fb`=30, `fc`=360, `fd`=7.500000, "
+                  "`fe`='Items', `ff`=16777215, `fg`=1315860, `fh`=15658751, `fi`=1315960, "
+                  "`fj`=14342911, `fk`=1316020 WHERE `f0`=7"));
 }
 
 // ---- new-job defaults
@@ -509,19 +522,21 @@ TEST(Confirmation, OnlyLettersDigitsAndUnderscoreCount) {
     const struct {
         const char* typed;
         bool ok;
-    } cases[] = {{"remove", true}, {"Remove", true},  {"REMOVE", true},   {"remove!", true},
+    } cases[] = {{"remove", true},  {"Remove", true},   {"REMOVE", true},  {"remove!", true},
                  {"re move", true}, {" remove ", true}, {"remov", false},  {"removes", false},
                  {"", false},       {"r_emove", false}, {"remove2", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(ConfirmationMatches(QStringLiteral("remove"), QString::fromLatin1(c.typed)), c.ok) << c.typed;
+        EXPECT_EQ(ConfirmationMatches(QStringLiteral("remove"), QString::fromLatin1(c.typed)), c.ok)
+            << c.typed;
     EXPECT_TRUE(ConfirmationMatches(QStringLiteral("do_it!"), QStringLiteral("DO_IT")));
-    EXPECT_EQ(ConfirmationInstruction(QStringLiteral("remove")), QStringLiteral("Type \"REMOVE\" to execute:"));
+    EXPECT_EQ(ConfirmationInstruction(QStringLiteral("remove")),
+              QStringLiteral("Type \"REMOVE\" to execute:"));
 }
 
 // ---- removing a job
 
 class RemoveJobTest : public JobsTest {
-protected:
+  protected:
     int reloads = 0;
     int refreshes = 0;
     JobRemovalHooks hooks{[this] {
@@ -531,7 +546,8 @@ protected:
                           [this] { ++refreshes; }};
 
     int addRecord(int job, int employee, int day) {
-        return store.addRecord(job, employee, QDate(2026, 12, day), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
+        return store.addRecord(job, employee, QDate(2026, 12, day),
+                               {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
     }
     int records(int job) { return count(QStringLiteral("SELECT count(*) FROM `t3` WHERE `f1`=%1").arg(job)); }
 };
@@ -539,10 +555,11 @@ protected:
 TEST_F(RemoveJobTest, TheOnlyJobIsRefusedBeforeAnyQuestion) {
     const int id = addJob(ValidForm());
     EXPECT_EQ(RemoveJob(db, t.prompter, id, hooks), RemoveJobResult::Refused);
-    EXPECT_EQ(Transcript(t.prompter),
-              L({QStringLiteral("message(error): Cannot remove a single job record.\n\nTo edit it use the \"...\" "
-                                "button, or go to More -> Job -> Edit Job. You can also add another job record and "
-                                "then remove this one.")}));
+    EXPECT_EQ(
+        Transcript(t.prompter),
+        L({QStringLiteral("message(error): Cannot remove a single job record.\n\nTo edit it use the \"...\" "
+                          "button, or go to More -> Job -> Edit Job. You can also add another job record and "
+                          "then remove this one.")}));
     EXPECT_TRUE(jobExists(id));
 
     t.prompter.calls.clear();
@@ -553,8 +570,9 @@ TEST_F(RemoveJobTest, TheOnlyJobIsRefusedBeforeAnyQuestion) {
 TEST_F(RemoveJobTest, AJobWithoutRecordsNeedsOnlyTheQuestion) {
     addJob(ValidForm(QStringLiteral("Keep")));
     const int id = addJob(ValidForm(QStringLiteral("Old 'job'")));
-    const QString question = QStringLiteral("question(warning): You are about to permanently remove the following job. "
-                                            "This operation cannot be undone!\n\nOld 'job'\n\nDo you want to continue?");
+    const QString question =
+        QStringLiteral("question(warning): You are about to permanently remove the following job. "
+                       "This operation cannot be undone!\n\nOld 'job'\n\nDo you want to continue?");
     t.prompter.answers = {PromptAnswer::No};
     EXPECT_EQ(RemoveJob(db, t.prompter, id, hooks), RemoveJobResult::Stopped);
     EXPECT_TRUE(jobExists(id));
@@ -578,17 +596,23 @@ struct PasswordFlow {
 };
 
 TEST_F(RemoveJobTest, ThreeWrongPasswordsInAllEndTheRemoval) {
-    const QString promptAnn = QStringLiteral("password[Password Required]: The password is required to alter time "
-                                             "sheet records for the following employee:\n\nAnn O'Neil");
-    const QString promptBob = QStringLiteral("password[Password Required]: The password is required to alter time "
-                                             "sheet records for the following employee:\n\nBob");
+    const QString promptAnn =
+        QStringLiteral("password[Password Required]: The password is required to alter time "
+                       "sheet records for the following employee:\n\nAnn O'Neil");
+    const QString promptBob =
+        QStringLiteral("password[Password Required]: The password is required to alter time "
+                       "sheet records for the following employee:\n\nBob");
     auto retry = [](const char* name) {
-        return QStringLiteral("question(error): The password for '%1' didn't match the one on record.\n\nDo you want "
-                              "to try to enter it again?")
+        return QStringLiteral(
+                   "question(error): The password for '%1' didn't match the one on record.\n\nDo you want "
+                   "to try to enter it again?")
             .arg(QString::fromUtf8(name));
     };
     const PasswordFlow flows[] = {
-        {"both right", {QStringLiteral("ann-pw"), QStringLiteral("bob-pw")}, {}, RemoveJobResult::Removed,
+        {"both right",
+         {QStringLiteral("ann-pw"), QStringLiteral("bob-pw")},
+         {},
+         RemoveJobResult::Removed,
          {promptAnn, promptBob}},
         {"wrong twice for Ann, once for Bob",
          {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("ann-pw"), QStringLiteral("z")},
@@ -600,9 +624,15 @@ TEST_F(RemoveJobTest, ThreeWrongPasswordsInAllEndTheRemoval) {
          {PromptAnswer::Yes, PromptAnswer::Yes},
          RemoveJobResult::Stopped,
          {promptAnn, retry("Ann O'Neil"), promptAnn, promptBob, retry("Bob"), promptBob}},
-        {"no retry", {QStringLiteral("x")}, {PromptAnswer::No}, RemoveJobResult::Stopped,
+        {"no retry",
+         {QStringLiteral("x")},
+         {PromptAnswer::No},
+         RemoveJobResult::Stopped,
          {promptAnn, retry("Ann O'Neil")}},
-        {"cancelled prompt", {QStringLiteral("ann-pw"), std::nullopt}, {}, RemoveJobResult::Stopped,
+        {"cancelled prompt",
+         {QStringLiteral("ann-pw"), std::nullopt},
+         {},
+         RemoveJobResult::Stopped,
          {promptAnn, promptBob}},
     };
     for (const PasswordFlow& f : flows) {
@@ -614,9 +644,11 @@ TEST_F(RemoveJobTest, ThreeWrongPasswordsInAllEndTheRemoval) {
         TimeSheetDb::Job jobDef;
         jobDef.name = QStringLiteral("Site");
         const int job = s.addJob(jobDef);
-        const int ann = AddEmployee(s.db, p, {QStringLiteral("O'Neil"), QStringLiteral("Ann"), QStringLiteral("ann-pw")})
-                            .employeeId;
-        const int bob = AddEmployee(s.db, p, {QString(), QStringLiteral("Bob"), QStringLiteral("bob-pw")}).employeeId;
+        const int ann =
+            AddEmployee(s.db, p, {QStringLiteral("O'Neil"), QStringLiteral("Ann"), QStringLiteral("ann-pw")})
+                .employeeId;
+        const int bob =
+            AddEmployee(s.db, p, {QString(), QStringLiteral("Bob"), QStringLiteral("bob-pw")}).employeeId;
         const int carl = AddEmployee(s.db, p, {QStringLiteral("Carl"), QString(), QString()}).employeeId;
         for (int e : {ann, bob, ann, carl})
             s.addRecord(job, e, QDate(2026, 12, 1 + e), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
@@ -627,10 +659,10 @@ TEST_F(RemoveJobTest, ThreeWrongPasswordsInAllEndTheRemoval) {
         p.passwords.assign(f.passwords.begin(), f.passwords.end());
         p.answers = f.retries;
         EXPECT_EQ(RemoveJob(s.db, p, job, {}), f.result);
-        QStringList expected{
-            QStringLiteral("confirm[Job Removal: Site]/remove/REMOVE: WARNING: You're about to remove the following job. "
-                           "By doing so you will also remove time sheet records for the following 3 employee(s). This "
-                           "operation cannot be undone!\n\nSite\n\nAnn O'Neil, Bob, Carl")};
+        QStringList expected{QStringLiteral(
+            "confirm[Job Removal: Site]/remove/REMOVE: WARNING: You're about to remove the following job. "
+            "By doing so you will also remove time sheet records for the following 3 employee(s). This "
+            "operation cannot be undone!\n\nSite\n\nAnn O'Neil, Bob, Carl")};
         expected += f.afterConfirm;
         EXPECT_EQ(Transcript(p), expected);
         EXPECT_TRUE(p.drained());
@@ -666,7 +698,8 @@ TEST_F(RemoveJobTest, OneEmployeeIsNotCountedAndACancelledWordStops) {
 TEST_F(RemoveJobTest, AFailedDeleteIsReportedAndKeepsTheJob) {
     addJob(ValidForm(QStringLiteral("Keep")));
     const int id = addJob(ValidForm(QStringLiteral("Site")));
-    store.exec(QStringLiteral("CREATE TRIGGER `deny` BEFORE DELETE ON `t2` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
+    store.exec(QStringLiteral(
+        "CREATE TRIGGER `deny` BEFORE DELETE ON `t2` BEGIN SELECT RAISE(ABORT, 'denied'); END"));
     t.prompter.calls.clear();
     t.prompter.answers = {PromptAnswer::Yes};
     EXPECT_EQ(RemoveJob(db, t.prompter, id, hooks), RemoveJobResult::Failed);

@@ -23,7 +23,8 @@ class TypedTimeTest : public ::testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedTimeTest, Reads) {
     const TypedCase& c = GetParam();
-    const TypedTime t = ReadTypedTime(QString::fromUtf8(c.text), c.column, c.row, QLocale(QString::fromLatin1(c.locale)));
+    const TypedTime t =
+        ReadTypedTime(QString::fromUtf8(c.text), c.column, c.row, QLocale(QString::fromLatin1(c.locale)));
     EXPECT_EQ(t.kind, c.kind);
     if (c.kind == TypedTime::Time) {
         EXPECT_EQ(t.time, c.expected) << t.time.toString().toStdString();
@@ -37,50 +38,50 @@ const RowTimes kIn0930{QTime(9, 30), kUnset, kUnset, kUnset};
 const RowTimes kIn0800LunchOut1300{QTime(8, 0), kUnset, QTime(13, 0), kUnset};
 const RowTimes kIn2330{QTime(23, 30), kUnset, kUnset, kUnset};
 
-INSTANTIATE_TEST_SUITE_P(
-    TwelveHourClock, TypedTimeTest,
-    ::testing::Values(
-        // Digits alone are whole hours; the morning hours stay, 1..6 are afternoon.
-        TypedCase{"en_US", "9", 1, kNothing, TypedTime::Time, QTime(9, 0)},
-        TypedCase{"en_US", "  7  ", 1, kNothing, TypedTime::Time, QTime(7, 0)},
-        TypedCase{"en_US", "1", 1, kNothing, TypedTime::Time, QTime(13, 0)},
-        TypedCase{"en_US", "6:45", 1, kNothing, TypedTime::Time, QTime(18, 45)},
-        TypedCase{"en_US", "14", 1, kNothing, TypedTime::Time, QTime(14, 0)},
-        // 19..24 lose 12 ...
-        TypedCase{"en_US", "19", 1, kNothing, TypedTime::Time, QTime(7, 0)},
-        TypedCase{"en_US", "24", 1, kNothing, TypedTime::Time, QTime(12, 0)},
-        // ... unless the time before them in the row pushes them back.
-        TypedCase{"en_US", "19", 4, kIn0900, TypedTime::Time, QTime(19, 0)},
-        // Time Out after 9:00 reads "1" as 13:00.
-        TypedCase{"en_US", "1", 4, kIn0900, TypedTime::Time, QTime(13, 0)},
-        TypedCase{"en_US", "8", 4, kIn0930, TypedTime::Time, QTime(20, 0)},
-        TypedCase{"en_US", "11", 4, kIn1400, TypedTime::Time, QTime(23, 0)},
-        // The nearest earlier time counts: Lunch Out, not Time In.
-        TypedCase{"en_US", "11", 4, kIn0800LunchOut1300, TypedTime::Time, QTime(23, 0)},
-        TypedCase{"en_US", "11", 3, kIn0800LunchOut1300, TypedTime::Time, QTime(11, 0)},
-        // Twelve hours on would still be earlier: left alone.
-        TypedCase{"en_US", "11", 4, kIn2330, TypedTime::Time, QTime(11, 0)},
-        // Time In has nothing before it.
-        TypedCase{"en_US", "8", 1, kIn0930, TypedTime::Time, QTime(8, 0)},
-        // A designator turns every adjustment off.
-        TypedCase{"en_US", "1:30 PM", 1, kNothing, TypedTime::Time, QTime(13, 30)},
-        TypedCase{"en_US", "1 am", 4, kIn0900, TypedTime::Time, QTime(1, 0)},
-        TypedCase{"en_US", "5:00 a.m.", 1, kNothing, TypedTime::Time, QTime(5, 0)},
-        TypedCase{"en_US", "12:15 AM", 1, kNothing, TypedTime::Time, QTime(0, 15)},
-        TypedCase{"en_US", "12:00 pm", 1, kNothing, TypedTime::Time, QTime(12, 0)},
-        TypedCase{"en_US", "8:00 AM", 4, kIn0930, TypedTime::Time, QTime(8, 0)},
-        // Designator first, as Korean writes it.
-        TypedCase{"ko_KR", "\xEC\x98\xA4\xED\x9B\x84 1:05", 1, kNothing, TypedTime::Time, QTime(13, 5)},
-        // Digits of the locale's own script.
-        TypedCase{"ar_EG", "\xD9\xA1", 4, kIn0900, TypedTime::Time, QTime(13, 0)},
-        // Nothing, or nothing readable.
-        TypedCase{"en_US", "", 1, kNothing, TypedTime::Empty, {}},
-        TypedCase{"en_US", "   ", 2, kNothing, TypedTime::Empty, {}},
-        TypedCase{"en_US", "abc", 1, kNothing, TypedTime::Unreadable, {}},
-        TypedCase{"en_US", "25", 1, kNothing, TypedTime::Unreadable, {}},
-        TypedCase{"en_US", "9:60", 1, kNothing, TypedTime::Unreadable, {}},
-        TypedCase{"en_US", "0930", 1, kNothing, TypedTime::Unreadable, {}},
-        TypedCase{"en_US", "9:00 XM", 1, kNothing, TypedTime::Unreadable, {}}));
+INSTANTIATE_TEST_SUITE_P(TwelveHourClock, TypedTimeTest,
+                         ::testing::Values(
+                             // Digits alone are whole hours; the morning hours stay, 1..6 are afternoon.
+                             TypedCase{"en_US", "9", 1, kNothing, TypedTime::Time, QTime(9, 0)},
+                             TypedCase{"en_US", "  7  ", 1, kNothing, TypedTime::Time, QTime(7, 0)},
+                             TypedCase{"en_US", "1", 1, kNothing, TypedTime::Time, QTime(13, 0)},
+                             TypedCase{"en_US", "6:45", 1, kNothing, TypedTime::Time, QTime(18, 45)},
+                             TypedCase{"en_US", "14", 1, kNothing, TypedTime::Time, QTime(14, 0)},
+                             // 19..24 lose 12 ...
+                             TypedCase{"en_US", "19", 1, kNothing, TypedTime::Time, QTime(7, 0)},
+                             TypedCase{"en_US", "24", 1, kNothing, TypedTime::Time, QTime(12, 0)},
+                             // ... unless the time before them in the row pushes them back.
+                             TypedCase{"en_US", "19", 4, kIn0900, TypedTime::Time, QTime(19, 0)},
+                             // Time Out after 9:00 reads "1" as 13:00.
+                             TypedCase{"en_US", "1", 4, kIn0900, TypedTime::Time, QTime(13, 0)},
+                             TypedCase{"en_US", "8", 4, kIn0930, TypedTime::Time, QTime(20, 0)},
+                             TypedCase{"en_US", "11", 4, kIn1400, TypedTime::Time, QTime(23, 0)},
+                             // The nearest earlier time counts: Lunch Out, not Time In.
+                             TypedCase{"en_US", "11", 4, kIn0800LunchOut1300, TypedTime::Time, QTime(23, 0)},
+                             TypedCase{"en_US", "11", 3, kIn0800LunchOut1300, TypedTime::Time, QTime(11, 0)},
+                             // Twelve hours on would still be earlier: left alone.
+                             TypedCase{"en_US", "11", 4, kIn2330, TypedTime::Time, QTime(11, 0)},
+                             // Time In has nothing before it.
+                             TypedCase{"en_US", "8", 1, kIn0930, TypedTime::Time, QTime(8, 0)},
+                             // A designator turns every adjustment off.
+                             TypedCase{"en_US", "1:30 PM", 1, kNothing, TypedTime::Time, QTime(13, 30)},
+                             TypedCase{"en_US", "1 am", 4, kIn0900, TypedTime::Time, QTime(1, 0)},
+                             TypedCase{"en_US", "5:00 a.m.", 1, kNothing, TypedTime::Time, QTime(5, 0)},
+                             TypedCase{"en_US", "12:15 AM", 1, kNothing, TypedTime::Time, QTime(0, 15)},
+                             TypedCase{"en_US", "12:00 pm", 1, kNothing, TypedTime::Time, QTime(12, 0)},
+                             TypedCase{"en_US", "8:00 AM", 4, kIn0930, TypedTime::Time, QTime(8, 0)},
+                             // Designator first, as Korean writes it.
+                             TypedCase{"ko_KR", "\xEC\x98\xA4\xED\x9B\x84 1:05", 1, kNothing, TypedTime::Time,
+                                       QTime(13, 5)},
+                             // Digits of the locale's own script.
+                             TypedCase{"ar_EG", "\xD9\xA1", 4, kIn0900, TypedTime::Time, QTime(13, 0)},
+                             // Nothing, or nothing readable.
+                             TypedCase{"en_US", "", 1, kNothing, TypedTime::Empty, {}},
+                             TypedCase{"en_US", "   ", 2, kNothing, TypedTime::Empty, {}},
+                             TypedCase{"en_US", "abc", 1, kNothing, TypedTime::Unreadable, {}},
+                             TypedCase{"en_US", "25", 1, kNothing, TypedTime::Unreadable, {}},
+                             TypedCase{"en_US", "9:60", 1, kNothing, TypedTime::Unreadable, {}},
+                             TypedCase{"en_US", "0930", 1, kNothing, TypedTime::Unreadable, {}},
+                             TypedCase{"en_US", "9:00 XM", 1, kNothing, TypedTime::Unreadable, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     TwentyFourHourClock, TypedTimeTest,

@@ -4,7 +4,7 @@
 
 // A clipboard in memory; `failWrites` makes every copy fail.
 class FakeClipboard : public TextClipboard {
-public:
+  public:
     std::optional<QString> content;
     bool failWrites = false;
 

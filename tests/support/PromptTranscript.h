@@ -10,11 +10,16 @@
 inline QStringList Transcript(const FakePrompter& p) {
     auto icon = [](PromptIcon i) {
         switch (i) {
-        case PromptIcon::Error: return QStringLiteral("error");
-        case PromptIcon::Warning: return QStringLiteral("warning");
-        case PromptIcon::Information: return QStringLiteral("information");
-        case PromptIcon::Question: return QStringLiteral("question");
-        default: return QStringLiteral("none");
+        case PromptIcon::Error:
+            return QStringLiteral("error");
+        case PromptIcon::Warning:
+            return QStringLiteral("warning");
+        case PromptIcon::Information:
+            return QStringLiteral("information");
+        case PromptIcon::Question:
+            return QStringLiteral("question");
+        default:
+            return QStringLiteral("none");
         }
     };
     QStringList out;
@@ -33,7 +38,8 @@ inline QStringList Transcript(const FakePrompter& p) {
             out << QStringLiteral("confirm[%1]/%2/%3: %4").arg(c.title, c.word, c.okText, c.text);
             break;
         case FakePrompter::Kind::Sound:
-            out << (c.sound == PromptSound::Error ? QStringLiteral("sound(error)") : QStringLiteral("sound(warning)"));
+            out << (c.sound == PromptSound::Error ? QStringLiteral("sound(error)")
+                                                  : QStringLiteral("sound(warning)"));
             break;
         default:
             out << QStringLiteral("other: %1").arg(c.text);

@@ -1,0 +1,116 @@
+#include "app/MainWindowCore.h"
+
+#include "app/StringTable.h"
+#include "hours/DayRow.h"
+#include "hours/HoursText.h"
+#include "store/Database.h"
+#include "store/Employees.h"
+
+#include <QCollator>
+#include <algorithm>
+
+namespace {
+void sortEntries(QList<PickerEntry>& list, const QLocale& locale) {
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(), [&](const PickerEntry& a, const PickerEntry& b) {
+        return collator.compare(a.text, b.text) < 0;
+    });
+}
+
+template <typename Read>
+bool listTable(Database& db, const QString& table, QList<PickerEntry>& out, QString* error, Read read) {
+    out.clear();
+    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(table), error);
+    while (r == Database::Row) {
+        PickerEntry e;
+        if (!read(e)) {
+            db.Finalize(nullptr);
+            return false;
+        }
+        out << e;
+        r = db.NextRow(error);
+    }
+    return r == Database::NoRow;
+}
+} // namespace
+
+bool ListJobs(Database& db, const QLocale& locale, QList<PickerEntry>& jobs, QString* error) {
+    const bool ok = listTable(db, QStringLiteral("t2"), jobs, error, [&](PickerEntry& e) {
+        const int nameCol = db.ColumnIndex(u"f1");
+        if (!db.ColumnIntByName(u"f0", e.id, error) || nameCol < 0)
+            return false;
+        db.ColumnText(nameCol, e.text);
+        return true;
+    });
+    if (ok)
+        sortEntries(jobs, locale);
+    return ok;
+}
+
+bool ListEmployees(Database& db, const QLocale& locale, QList<PickerEntry>& employees, QString* error) {
+    const bool ok = listTable(db, QStringLiteral("t1"), employees, error, [&](PickerEntry& e) {
+        const int lastCol = db.ColumnIndex(u"f1");
+        const int firstCol = db.ColumnIndex(u"f2");
+        if (!db.ColumnIntByName(u"f0", e.id, error) || lastCol < 0 || firstCol < 0)
+            return false;
+        QString last, first;
+        db.ColumnText(lastCol, last);
+        db.ColumnText(firstCol, first);
+        e.text = DisplayName(first, last);
+        return true;
+    });
+    if (ok)
+        sortEntries(employees, locale);
+    return ok;
+}
+
+QDate ShiftShownDate(const QDate& date, int months) {
+    // QDate keeps the day of the month and limits it to the month reached.
+    return date.addMonths(months);
+}
+
+std::array<QString, 9> SheetHeaders(const QString& itemizedHeader) {
+    return {S(Str::ColDate),    S(Str::ColTimeIn), S(Str::ColLunchIn), S(Str::ColLunchOut), S(Str::ColTimeOut),
+            S(Str::ColHrs),     S(Str::ColOver),   itemizedHeader,      S(Str::ColComments)};
+}
+
+std::vector<gridlayout::ColumnDef> DefaultSheetColumns(int dateWidth, int timeWidth, const QString& itemizedHeader) {
+    const auto h = SheetHeaders(itemizedHeader);
+    return {{h[0], dateWidth}, {h[1], timeWidth}, {h[2], timeWidth}, {h[3], timeWidth}, {h[4], timeWidth},
+            {h[5], 54},        {h[6], 54},        {h[7], 210},       {h[8], 0}};
+}
+
+QStringList TimeWidthSamples(const QLocale& locale) {
+    QStringList out;
+    out.reserve(480);
+    for (int minute = 0; minute < 24 * 60; minute += 3) {
+        const QDateTime t(QDate(2000, 1, 1), QTime(minute / 60, minute % 60));
+        out << DayTimeText(DateTime::fromQDateTime(t), locale);
+    }
+    return out;
+}
+
+QStringList DateWidthSamples(const QLocale& locale) {
+    QStringList out;
+    out.reserve(366);
+    for (QDate d(2000, 1, 1); d.year() == 2000; d = d.addDays(1))
+        out << DayDateText(d, locale);
+    return out;
+}
+
+StatusTexts ComputeStatusTexts(const StatusInput& in, const QLocale& locale) {
+    StatusTexts t;
+    if (!in.startPage && in.calc) {
+        t.panes[0] = LunchNoteText(in.calc->lunchSeen);
+        t.panes[1] = in.employeeName;
+        t.panes[2] = in.jobName;
+        t.panes[3] = MonthHoursText(in.calc->monthHours, locale);
+        t.panes[4] = MonthOvertimeText(in.calc->monthOvertime, locale);
+        const DateTime day = in.currentRowDate.isValid() ? DateTime::fromQDate(in.currentRowDate) : DateTime();
+        t.panes[5] = WorkdayText(*in.calc, day, in.currentRowDate.isValid(), locale);
+    }
+    t.panes[6] = in.capsLock ? S(Str::StatusCaps) : QString();
+    t.panes[7] = in.numLock ? S(Str::StatusNum) : QString();
+    return t;
+}

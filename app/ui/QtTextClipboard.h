@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/TextClipboard.h"
+
+// The system clipboard, plain Unicode text only.
+class QtTextClipboard : public TextClipboard {
+public:
+    bool setText(const QString& text) override;
+    std::optional<QString> text() const override;
+};

@@ -1,0 +1,200 @@
+// Day records and job removal on a database of a million day records:
+// 100 employees with 10,000 days each (27 years), 10 of them on the job that
+// is removed (100,000 records), 90 on the job whose month is shown.
+#include "app/Clock.h"
+#include "app/Prompter.h"
+#include "app/StringTable.h"
+#include "app/TextClipboard.h"
+#include "hours/DayRecords.h"
+#include "hours/DayRow.h"
+#include "hours/HolidayStore.h"
+#include "hours/JobCalc.h"
+#include "store/Database.h"
+#include "store/DatabaseFile.h"
+#include "store/Employees.h"
+#include "store/Jobs.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QLocale kUs(QLocale::English, QLocale::UnitedStates);
+constexpr int kDaysPerEmployee = 10000;
+constexpr int kRemovedJobEmployees = 10;
+constexpr int kShownJobEmployees = 90;
+const QDate kFirstDay(2000, 1, 1);
+
+// A user who agrees to everything and types no password.
+class YesPrompter : public Prompter {
+  public:
+    void message(const QString&, PromptIcon) override {}
+    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override {
+        return PromptAnswer::Yes;
+    }
+    std::optional<QString> password(const QString&, const QString&, bool) override { return QString(); }
+    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override { return true; }
+    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+        return {};
+    }
+    std::optional<QString> folderName(const QString&, const QString&) override { return {}; }
+    void sound(PromptSound) override {}
+};
+
+class NoClipboard : public TextClipboard {
+  public:
+    bool setText(const QString&) override { return true; }
+    std::optional<QString> text() const override { return std::nullopt; }
+};
+
+void Run(Database& db, const QString& sql) {
+    QString error;
+    if (!db.Execute(sql, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(error));
+        std::abort();
+    }
+}
+
+// The million-record file, built once per process.
+class MillionRecords {
+  public:
+    static MillionRecords& instance() {
+        static MillionRecords data;
+        return data;
+    }
+
+    Database db{kUs};
+    FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+    int shownJob = 0;
+    int removedJob = 0;
+    int firstShownEmployee = 0;
+
+    // (Re)creates the job that the removal benchmark deletes, with its records.
+    void addRemovedJob() {
+        Run(db, QStringLiteral("INSERT INTO `t2` (`f1`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
+                               "('Removed', 1, 2, 3, 4, 5, 6)"));
+        removedJob = lastId();
+        addRecords(removedJob, 1, kRemovedJobEmployees);
+    }
+
+  private:
+    MillionRecords() {
+        loadStringTable();
+        QString error;
+        if (!OpenDatabase(db, m_dir.filePath(QStringLiteral("bench.qmkhldb")), CurrentDatabaseInfo(), 0,
+                          clock, &error)) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(error));
+            std::abort();
+        }
+        EnsureMonthQueryIndex(db);
+        const QString noPassword = db.EncryptText(EmptyPasswordHash());
+        const QString noDate = db.EncryptDateTime(DateTime());
+        Run(db, QStringLiteral(
+                    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                    "INSERT INTO `t1` (`f1`, `f2`, `f3`, `f4`) SELECT 'Employee ' || x, '', %2, %3 FROM n")
+                    .arg(QString::number(kRemovedJobEmployees + kShownJobEmployees), noPassword, noDate));
+        Run(db,
+            QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
+                           "('Office', %1, %2, 1, 2, 3, 4, 5, 6)")
+                .arg(Database::DateTimeLiteral(At(9, 0)), Database::DateTimeLiteral(At(17, 0))));
+        shownJob = lastId();
+        firstShownEmployee = kRemovedJobEmployees + 1;
+        addRecords(shownJob, firstShownEmployee, kShownJobEmployees);
+        addRemovedJob();
+    }
+
+    static void loadStringTable() {
+        StringTable& table = StringTable::instance();
+        if (!table.isLoaded())
+            table.loadFile(QString::fromLatin1(StringTable::kResourcePath));
+    }
+
+    static DateTime At(int h, int m) { return DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(h, m)); }
+
+    int lastId() {
+        db.Query(QStringLiteral("SELECT last_insert_rowid()"));
+        int id = 0;
+        db.ColumnInt(0, id);
+        db.Finalize();
+        return id;
+    }
+
+    void addRecords(int job, int firstEmployee, int employees) {
+        const qint64 firstDay = DateTime::fromDateAndTime(kFirstDay, QTime(0, 0, 30)).toSeconds();
+        Run(db, QStringLiteral("BEGIN TRANSACTION"));
+        for (int e = firstEmployee; e < firstEmployee + employees; ++e) {
+            Run(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                                   "INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
+                                   "SELECT %2, %3, %4 + x*86400, %5, %6, %7, %8, 'item ' || x, 'note' FROM n")
+                        .arg(QString::number(kDaysPerEmployee - 1), QString::number(job), QString::number(e),
+                             QString::number(firstDay), Database::DateTimeLiteral(At(9, 0)),
+                             Database::DateTimeLiteral(At(12, 0)), Database::DateTimeLiteral(At(12, 30)),
+                             Database::DateTimeLiteral(At(17, 30))));
+        }
+        Run(db, QStringLiteral("COMMIT"));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct SheetFixture {
+    MillionRecords& data = MillionRecords::instance();
+    YesPrompter prompter;
+    NoClipboard clipboard;
+    TimeSheet sheet{data.db, kUs, data.clock, prompter, clipboard};
+
+    SheetFixture() {
+        sheet.jobId = data.shownJob;
+        LoadJobCalcSettings(data.db, data.shownJob, sheet.calc);
+        QList<_HOLIDAY_DEF> defs;
+        DefaultUsHolidays(defs);
+        SetShownMonth(sheet.calc, DateTime::fromQDate(QDate(2026, 12, 1)), defs);
+    }
+};
+
+// The month view: the month query, 31 rows with their hours, and the totals.
+void BM_LoadMonth(benchmark::State& state) {
+    SheetFixture f;
+    for (auto _ : state) {
+        if (!f.sheet.LoadMonth(f.data.firstShownEmployee))
+            state.SkipWithError("month not loaded");
+        benchmark::DoNotOptimize(f.sheet.calc.monthHours);
+    }
+}
+BENCHMARK(BM_LoadMonth)->Unit(benchmark::kMillisecond);
+
+// One typed time: the update, the empty-record check, the row reload and the totals.
+void BM_SaveCell(benchmark::State& state) {
+    SheetFixture f;
+    f.sheet.LoadMonth(f.data.firstShownEmployee);
+    bool early = false;
+    for (auto _ : state) {
+        early = !early;
+        if (!f.sheet.SaveCell(9, SheetColTimeIn, early ? QStringLiteral("8") : QStringLiteral("9")))
+            state.SkipWithError("cell not saved");
+    }
+}
+BENCHMARK(BM_SaveCell)->Unit(benchmark::kMillisecond);
+
+// Removing a job of 100,000 day records (10 employees): the questions, the
+// delete with its cascade and the compaction of the million-record file.
+void BM_RemoveJob(benchmark::State& state) {
+    MillionRecords& data = MillionRecords::instance();
+    YesPrompter prompter;
+    for (auto _ : state) {
+        if (RemoveJob(data.db, prompter, data.removedJob, {}) != RemoveJobResult::Removed)
+            state.SkipWithError("job not removed");
+        state.PauseTiming();
+        data.addRemovedJob();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RemoveJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,510 @@
+#include "hours/DayRecords.h"
+#include "grid/TimeInput.h"
+#include "hours/HolidayStore.h"
+#include "hours/JobCalc.h"
+#include "store/Employees.h"
+#include "support/FakeClipboard.h"
+#include "support/PromptTranscript.h"
+#include "support/TimeSheetDb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList L(std::initializer_list<QString> items) {
+    return QStringList(items);
+}
+
+// One employee's December 2026 of one job (weekdays 9 to 5), with the US
+// holidays; "today" is Saturday 12 December.
+struct Sheet {
+    TestContext t;
+    TimeSheetDb store;
+    FakeClipboard clipboard;
+    TimeSheet sheet;
+    int job = -1;
+    int employee = -1;
+    int passwordWanted = 0;
+
+    explicit Sheet(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates))
+        : t(locale), store(t), sheet(store.db, t.ctx.userLocale, t.clock, t.prompter, clipboard) {
+        TimeSheetDb::Job def;
+        def.weekdayBegin = QTime(9, 0);
+        def.weekdayEnd = QTime(17, 0);
+        job = store.addJob(def);
+        employee =
+            AddEmployee(store.db, t.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), QString()})
+                .employeeId;
+        sheet.jobId = job;
+        sheet.colors = Theme(2);
+        LoadJobCalcSettings(store.db, job, sheet.calc);
+        showMonth(2026, 12);
+        sheet.onPasswordWanted = [this] { ++passwordWanted; };
+    }
+
+    void showMonth(int year, int month) {
+        QList<_HOLIDAY_DEF> defs;
+        DefaultUsHolidays(defs);
+        SetShownMonth(sheet.calc, DateTime::fromQDate(QDate(year, month, 1)), defs);
+    }
+    bool load() { return sheet.LoadMonth(employee); }
+    // Row index of a day of the shown month.
+    static int row(int day) { return day - 1; }
+    const SheetRow& at(int day) const { return sheet.rows()[row(day)]; }
+    QString cell(int day, int column) const { return at(day).cells[std::size_t(column)]; }
+    int addRecord(int day, const TimeSheetDb::Record& r) {
+        return store.addRecord(job, employee, QDate(2026, 12, day), r);
+    }
+
+    struct Stored {
+        bool exists = false;
+        DateTime date, timeIn, lunchIn, lunchOut, timeOut;
+        QString itemized, comments;
+    };
+    Stored stored(int recordId) {
+        Stored s;
+        Database& db = store.db;
+        if (db.Query(QStringLiteral("SELECT `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8` FROM `t3` WHERE `f0`=%1")
+                         .arg(recordId)) != Database::Row)
+            return s;
+        s.exists = true;
+        db.ColumnDateTime(0, s.date);
+        db.ColumnDateTime(1, s.timeIn);
+        db.ColumnDateTime(2, s.lunchIn);
+        db.ColumnDateTime(3, s.lunchOut);
+        db.ColumnDateTime(4, s.timeOut);
+        db.ColumnText(5, s.itemized);
+        db.ColumnText(6, s.comments);
+        db.Finalize();
+        return s;
+    }
+    int recordCount() {
+        store.db.Query(QStringLiteral("SELECT count(*) FROM `t3`"));
+        int n = -1;
+        store.db.ColumnInt(0, n);
+        store.db.Finalize();
+        return n;
+    }
+};
+
+TEST(DayRecords, AMonthHasARowForEachOfItsDays) {
+    Sheet s;
+    const struct {
+        int year, month, days;
+    } cases[] = {{2012, 2, 29}, {2000, 2, 29}, {1900, 2, 28}, {2011, 2, 28}, {2026, 4, 30}, {2026, 12, 31}};
+    for (const auto& c : cases) {
+        s.showMonth(c.year, c.month);
+        ASSERT_TRUE(s.load());
+        ASSERT_EQ(s.sheet.rowCount(), c.days) << c.year << "-" << c.month;
+        const _WORKDAY_ITEM_DATA& last = s.sheet.rows().back().item;
+        EXPECT_EQ(last.day, c.days);
+        EXPECT_EQ(last.month, c.month);
+        EXPECT_EQ(last.year, c.year);
+        EXPECT_EQ(last.recordId, -1);
+    }
+    s.showMonth(2026, 12);
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.cell(1, SheetColDate), QStringLiteral("Tue, December 1, 2026"));
+    EXPECT_TRUE(s.sheet.LoadMonth(-1));
+    EXPECT_EQ(s.sheet.rowCount(), 0);
+}
+
+TEST(DayRecords, TheMonthQueryKeepsToItsBounds) {
+    Sheet s;
+    s.store.addRecord(s.job, s.employee, QDate(2026, 11, 30), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
+    const int first = s.addRecord(1, {QTime(8, 0), {}, {}, QTime(12, 0), QStringLiteral("a"), {}});
+    const int last =
+        s.addRecord(31, {QTime(9, 0), QTime(12, 0), QTime(12, 30), QTime(17, 0), {}, QStringLiteral("x")});
+    s.store.addRecord(s.job, s.employee, QDate(2027, 1, 1), {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.at(1).item.recordId, first);
+    EXPECT_EQ(s.at(31).item.recordId, last);
+    int withRecords = 0;
+    for (const SheetRow& r : s.sheet.rows())
+        withRecords += r.item.recordId != -1;
+    EXPECT_EQ(withRecords, 2);
+    EXPECT_EQ(s.cell(1, SheetColTimeIn), QStringLiteral("8:00 AM"));
+    EXPECT_EQ(s.cell(1, SheetColHours), QStringLiteral("4"));
+    EXPECT_EQ(s.cell(31, SheetColLunchOut), QStringLiteral("12:30 PM"));
+    EXPECT_EQ(s.cell(31, SheetColHours), QStringLiteral("7.5"));
+    EXPECT_EQ(s.cell(31, SheetColComments), QStringLiteral("x"));
+    EXPECT_DOUBLE_EQ(s.sheet.calc.monthHours, 11.5);
+}
+
+TEST(DayRecords, RowsCarryTheirFlagsAndColours) {
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    const _COLOR_SCHEME& c = s.sheet.colors;
+    const SheetRow& today = s.at(12); // a Saturday
+    EXPECT_TRUE(today.boldDate);
+    EXPECT_EQ(today.background, c[_COLOR_SCHEME::WeekdayBackground] ^ 0x5F0000);
+    EXPECT_EQ(today.text, c[_COLOR_SCHEME::WeekdayText]);
+    const SheetRow& sunday = s.at(13);
+    EXPECT_FALSE(sunday.boldDate);
+    EXPECT_EQ(sunday.background, c[_COLOR_SCHEME::SundayBackground]);
+    EXPECT_EQ(sunday.text, c[_COLOR_SCHEME::SundayText]);
+    const SheetRow& christmas = s.at(25);
+    EXPECT_EQ(christmas.background, c[_COLOR_SCHEME::HolidayBackground]);
+    EXPECT_EQ(christmas.cells[SheetColComments], QStringLiteral("Christmas"));
+    // The holiday's name is not the user's: the line counts as empty.
+    EXPECT_TRUE(s.sheet.LineIsEmpty(Sheet::row(25)));
+    EXPECT_EQ(s.at(14).background, c[_COLOR_SCHEME::WeekdayBackground]);
+
+    for (int col = 0; col < SheetColumnCount; ++col)
+        EXPECT_EQ(s.at(1).readOnly[std::size_t(col)], !IsEditableSheetColumn(col)) << col;
+    s.sheet.readOnly = true;
+    ASSERT_TRUE(s.load());
+    for (int col = 0; col < SheetColumnCount; ++col)
+        EXPECT_TRUE(s.at(1).readOnly[std::size_t(col)]) << col;
+    EXPECT_EQ(SheetCellAlignment(SheetColDate), CellAlign::Right);
+    EXPECT_EQ(SheetCellAlignment(SheetColOvertime), CellAlign::Center);
+    EXPECT_EQ(SheetCellAlignment(SheetColComments), CellAlign::Left);
+}
+
+TEST(DayRecords, ACellEditThatEmptiesTheRecordRemovesIt) {
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(3), SheetColTimeIn, QStringLiteral(" 9 ")));
+    const int id = s.at(3).item.recordId;
+    ASSERT_NE(id, -1);
+    Sheet::Stored r = s.stored(id);
+    ASSERT_TRUE(r.exists);
+    EXPECT_EQ(r.date.toQDateTime(), QDateTime(QDate(2026, 12, 3), QTime(0, 0, 30)));
+    // The time goes on the day it was entered; only its time of day counts.
+    EXPECT_EQ(r.timeIn.toQDateTime(), QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    EXPECT_FALSE(r.timeOut.isValid());
+    EXPECT_EQ(r.itemized, QString());
+    EXPECT_EQ(s.cell(3, SheetColTimeIn), QStringLiteral("9:00 AM"));
+
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(3), SheetColTimeIn, QString()));
+    EXPECT_FALSE(s.stored(id).exists);
+    EXPECT_EQ(s.at(3).item.recordId, -1);
+    EXPECT_EQ(s.cell(3, SheetColTimeIn), QString());
+
+    // A later edit starts a new record.
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(3), SheetColComments, QStringLiteral("back")));
+    const int again = s.at(3).item.recordId;
+    EXPECT_NE(again, -1);
+    EXPECT_NE(again, id);
+    // Comments of blanks only make an empty record too.
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(3), SheetColComments, QStringLiteral("   ")));
+    EXPECT_FALSE(s.stored(again).exists);
+    // Clearing a cell of a day without a record writes nothing.
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(4), SheetColItemized, QString()));
+    EXPECT_EQ(s.recordCount(), 0);
+    EXPECT_TRUE(s.t.prompter.calls.empty());
+}
+
+TEST(DayRecords, LongTextsAreCutAndTheWarningSounds) {
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(2), SheetColItemized, QString(600, u'i')));
+    EXPECT_EQ(s.stored(s.at(2).item.recordId).itemized, QString(512, u'i'));
+    EXPECT_EQ(Transcript(s.t.prompter), L({QStringLiteral("sound(warning)")}));
+    s.t.prompter.calls.clear();
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(2), SheetColComments, QString(5000, u'c')));
+    EXPECT_EQ(s.stored(s.at(2).item.recordId).comments, QString(4096, u'c'));
+    EXPECT_EQ(Transcript(s.t.prompter), L({QStringLiteral("sound(warning)")}));
+    s.t.prompter.calls.clear();
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(2), SheetColComments, QString(4096, u'd')));
+    EXPECT_TRUE(s.t.prompter.calls.empty());
+}
+
+TEST(DayRecords, TwelveHourTypingFollowsTheRowUnderEnUsOnly) {
+    struct Case {
+        QLocale locale;
+        QTime stored;
+        QString hours, overtime;
+    };
+    // 9:00 to 1:00 crosses midnight: 16 hours, 8 of them over the workday.
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QTime(13, 0), QStringLiteral("4"), QString()},
+        {QLocale(QLocale::German, QLocale::Germany), QTime(1, 0), QStringLiteral("8"), QStringLiteral("8")}};
+    for (const Case& c : cases) {
+        Sheet s(c.locale);
+        ASSERT_TRUE(s.load());
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(7), SheetColTimeIn, QStringLiteral("9:00")));
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(7), SheetColTimeOut, QStringLiteral("1")));
+        EXPECT_EQ(s.stored(s.at(7).item.recordId).timeOut.time(), c.stored) << c.locale.name().toStdString();
+        EXPECT_EQ(s.cell(7, SheetColHours), c.hours) << c.locale.name().toStdString();
+        EXPECT_EQ(s.cell(7, SheetColOvertime), c.overtime) << c.locale.name().toStdString();
+        EXPECT_EQ(s.cell(7, SheetColTimeOut), TimeCellText(c.stored, c.locale));
+    }
+}
+
+TEST(DayRecords, AnUnreadableTimeKeepsTheStoredOne) {
+    Sheet s;
+    const int id = s.addRecord(8, {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
+    ASSERT_TRUE(s.load());
+    EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(8), SheetColTimeIn, QStringLiteral("9:7x")));
+    EXPECT_EQ(s.stored(id).timeIn.time(), QTime(9, 0));
+    EXPECT_EQ(s.cell(8, SheetColTimeIn), QStringLiteral("9:00 AM"));
+    EXPECT_EQ(Transcript(s.t.prompter), L({QStringLiteral("sound(error)")}));
+}
+
+TEST(DayRecords, UntypedColumnsDropTheEdit) {
+    Sheet s;
+    s.addRecord(8, {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
+    ASSERT_TRUE(s.load());
+    for (int col : {SheetColDate, SheetColHours, SheetColOvertime})
+        EXPECT_TRUE(s.sheet.SaveCell(Sheet::row(8), col, QStringLiteral("99")));
+    EXPECT_EQ(s.cell(8, SheetColHours), QStringLiteral("8"));
+    EXPECT_FALSE(s.sheet.SaveCell(40, SheetColTimeIn, QStringLiteral("9")));
+}
+
+TEST(DayRecords, TextsOfEveryKindAreStoredUnchanged) {
+    const QString texts[] = {
+        QStringLiteral("it's 'quoted' ''twice''"),
+        QStringLiteral("`f8`='x'; DELETE FROM `t3`; --"),
+        QStringLiteral("'); DROP TABLE t3; --"),
+        QStringLiteral("%1 %2 %9 %s %d %%"),
+        QString::fromUtf8("\xF0\x9F\x8D\x95 pizza, \xF0\x9F\x9A\x97 car"),
+        QString::fromUtf8(
+            "\xD7\xA4\xD7\x92\xD7\x99\xD7\xA9\xD7\x94 \xD8\xA7\xD8\xAC\xD8\xAA\xD9\x85\xD8\xA7\xD8\xB9"),
+    };
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    int day = 1;
+    for (const QString& text : texts) {
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(day), SheetColItemized, text));
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(day), SheetColComments, text + text));
+        ++day;
+    }
+    // A line pasted with such texts goes the same way.
+    s.clipboard.content = QStringLiteral("x\t9:00 AM\t\t\t5:00 PM\t\t\t") + texts[1] + u'\t' + texts[3];
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(day), 0));
+
+    Sheet::Stored pasted = s.stored(s.at(day).item.recordId);
+    EXPECT_EQ(pasted.itemized, texts[1]);
+    EXPECT_EQ(pasted.comments, texts[3]);
+    ASSERT_TRUE(s.load()); // read back from the file, not from the view
+    day = 1;
+    for (const QString& text : texts) {
+        EXPECT_EQ(s.cell(day, SheetColItemized), text);
+        EXPECT_EQ(s.cell(day, SheetColComments), text + text);
+        ++day;
+    }
+    EXPECT_EQ(s.recordCount(), int(std::size(texts)) + 1);
+}
+
+TEST(DayRecords, AFailedStatementLeavesTheRecordAsItWas) {
+    Sheet s;
+    const int id = s.addRecord(9, {QTime(9, 0), {}, {}, QTime(17, 0), QStringLiteral("kept"), {}});
+    ASSERT_TRUE(s.load());
+    s.store.exec(
+        QStringLiteral("CREATE TRIGGER `deny_u` BEFORE UPDATE ON `t3` BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    s.store.exec(
+        QStringLiteral("CREATE TRIGGER `deny_i` BEFORE INSERT ON `t3` BEGIN SELECT RAISE(ABORT, 'no'); END"));
+
+    EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(9), SheetColTimeIn, QStringLiteral("10")));
+    EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(9), SheetColItemized, QStringLiteral("lost?")));
+    EXPECT_FALSE(s.sheet.SaveLine(Sheet::row(9), s.sheet.LineText(Sheet::row(10)).split(u'\t'), false));
+    EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(10), SheetColTimeIn, QStringLiteral("10")));
+    EXPECT_EQ(Transcript(s.t.prompter), L({QStringLiteral("sound(error)"), QStringLiteral("sound(error)"),
+                                           QStringLiteral("sound(error)"), QStringLiteral("sound(error)")}));
+
+    const Sheet::Stored r = s.stored(id);
+    EXPECT_EQ(r.timeIn.time(), QTime(9, 0));
+    EXPECT_EQ(r.itemized, QStringLiteral("kept"));
+    // The rows show what is stored.
+    EXPECT_EQ(s.cell(9, SheetColTimeIn), QStringLiteral("9:00 AM"));
+    EXPECT_EQ(s.cell(9, SheetColItemized), QStringLiteral("kept"));
+    EXPECT_EQ(s.at(10).item.recordId, -1);
+    EXPECT_EQ(s.cell(10, SheetColTimeIn), QString());
+}
+
+TEST(DayRecords, ReadOnlyWritesNothingAndAsksForThePassword) {
+    Sheet s;
+    const int id = s.addRecord(9, {QTime(9, 0), {}, {}, QTime(17, 0), QStringLiteral("kept"), {}});
+    s.sheet.readOnly = true;
+    ASSERT_TRUE(s.load());
+    s.clipboard.content = s.sheet.LineText(Sheet::row(9));
+
+    EXPECT_FALSE(s.sheet.SaveCell(Sheet::row(9), SheetColTimeIn, QStringLiteral("10")));
+    EXPECT_EQ(s.passwordWanted, 1);
+    for (int code : {SheetCmdCut, SheetCmdPaste, SheetCmdDelete, SheetCmdCutLine, SheetCmdPasteLine,
+                     SheetCmdClearLine, SheetCmdDuplicateLine}) {
+        EXPECT_FALSE(s.sheet.CanRunCommand(code, Sheet::row(9), SheetColTimeIn)) << code;
+        EXPECT_TRUE(s.sheet.RunCommand(code, Sheet::row(10), SheetColTimeIn)) << code;
+    }
+    EXPECT_EQ(s.passwordWanted, 8);
+    for (int code : {SheetCmdCopy, SheetCmdCopyLine, SheetCmdCopyMonth})
+        EXPECT_TRUE(s.sheet.CanRunCommand(code, Sheet::row(9), SheetColTimeIn)) << code;
+    EXPECT_FALSE(s.sheet.SaveLine(Sheet::row(9), s.sheet.LineText(Sheet::row(9)).split(u'\t'), false, true));
+
+    EXPECT_EQ(s.recordCount(), 1);
+    EXPECT_EQ(s.stored(id).timeIn.time(), QTime(9, 0));
+    EXPECT_EQ(s.cell(9, SheetColTimeIn), QStringLiteral("9:00 AM"));
+}
+
+TEST(DayRecords, CommandsAreEnabledByTheirRules) {
+    Sheet s;
+    s.addRecord(9, {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
+    ASSERT_TRUE(s.load());
+    const int r = Sheet::row(9);
+    EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdCopy, r, SheetColDate));
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdCut, r, SheetColHours));
+    EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdCut, r, SheetColComments));
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdDelete, r, SheetColDate));
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdCopy, 31, 0));
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdCopy, r, 9));
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdPaste, r, SheetColTimeIn)); // empty clipboard
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdPasteLine, r, 0));
+    s.clipboard.content = QStringLiteral("10");
+    EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdPaste, r, SheetColTimeIn));
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdPasteLine, r, 0)); // not nine texts
+    s.clipboard.content = s.sheet.LineText(r) + QStringLiteral("\r\n");
+    EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdPasteLine, Sheet::row(20), 0));
+    EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdCopyMonth, 0, 0));
+    s.sheet.LoadMonth(-1);
+    EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdCopyMonth, 0, 0));
+}
+
+TEST(DayRecords, CutCopyPasteAndDeleteACell) {
+    Sheet s;
+    const int id = s.addRecord(9, {QTime(9, 0), {}, {}, QTime(17, 0), QStringLiteral("a\tb"), {}});
+    ASSERT_TRUE(s.load());
+    const int r = Sheet::row(9);
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopy, r, SheetColItemized));
+    EXPECT_EQ(s.clipboard.content, QStringLiteral("a    b"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCut, r, SheetColTimeIn));
+    EXPECT_EQ(s.clipboard.content, QStringLiteral("9:00 AM"));
+    EXPECT_FALSE(s.stored(id).timeIn.isValid());
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(10), SheetColTimeIn));
+    EXPECT_EQ(s.cell(10, SheetColTimeIn), QStringLiteral("9:00 AM"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdDelete, r, SheetColTimeOut));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdDelete, r, SheetColItemized));
+    EXPECT_FALSE(s.stored(id).exists);
+
+    s.clipboard.failWrites = true;
+    EXPECT_FALSE(s.sheet.RunCommand(SheetCmdCut, Sheet::row(10), SheetColTimeIn));
+    EXPECT_EQ(s.cell(10, SheetColTimeIn), QStringLiteral("9:00 AM")); // nothing cut when the copy failed
+}
+
+TEST(DayRecords, DuplicateLineBothWays) {
+    Sheet s;
+    s.addRecord(3, {QTime(8, 0), {}, {}, QTime(16, 0), QStringLiteral("item"), QStringLiteral("note")});
+    s.addRecord(4, {QTime(9, 30), QTime(12, 0), QTime(12, 45), QTime(18, 0), QStringLiteral("other"), {}});
+    ASSERT_TRUE(s.load());
+
+    // Empty line: the times of the nearest filled line above, nothing else.
+    ASSERT_TRUE(s.sheet.CanRunCommand(SheetCmdDuplicateLine, Sheet::row(6), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdDuplicateLine, Sheet::row(6), 0));
+    Sheet::Stored six = s.stored(s.at(6).item.recordId);
+    EXPECT_EQ(six.timeIn.time(), QTime(9, 30));
+    EXPECT_EQ(six.lunchIn.time(), QTime(12, 0));
+    EXPECT_EQ(six.lunchOut.time(), QTime(12, 45));
+    EXPECT_EQ(six.timeOut.time(), QTime(18, 0));
+    EXPECT_EQ(six.itemized, QString());
+    EXPECT_TRUE(s.sheet.LineIsEmpty(Sheet::row(5)));
+
+    // Filled line: its times go to the next line when that one is empty.
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdDuplicateLine, Sheet::row(6), 0));
+    EXPECT_EQ(s.cell(7, SheetColTimeOut), QStringLiteral("6:00 PM"));
+    EXPECT_EQ(s.cell(7, SheetColHours), QStringLiteral("7.75"));
+
+    // The next line is filled: nothing happens.
+    const QString before = s.sheet.MonthAsText();
+    EXPECT_FALSE(s.sheet.RunCommand(SheetCmdDuplicateLine, Sheet::row(3), 0));
+    EXPECT_EQ(s.sheet.MonthAsText(), before);
+    // Nothing above to copy.
+    EXPECT_FALSE(s.sheet.RunCommand(SheetCmdDuplicateLine, Sheet::row(1), 0));
+    EXPECT_EQ(s.recordCount(), 4);
+}
+
+TEST(DayRecords, CopyLineAndPasteLineOnAHoliday) {
+    Sheet s;
+    s.addRecord(
+        24, {QTime(10, 0), {}, {}, QTime(14, 0), QStringLiteral("cake, tea"), QStringLiteral("Eve party")});
+    const int christmas = s.addRecord(25, {QTime(11, 0), {}, {}, QTime(12, 0), {}, QStringLiteral("party")});
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.cell(25, SheetColComments), QStringLiteral("Christmas: party"));
+
+    // Back onto its own holiday: the name that loading put in front is not stored.
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(25), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(25), 0));
+    EXPECT_EQ(s.stored(christmas).comments, QStringLiteral("party"));
+    EXPECT_EQ(s.cell(25, SheetColComments), QStringLiteral("Christmas: party"));
+
+    // Another day's line onto the holiday: times, items and comments.
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(24), 0));
+    EXPECT_EQ(s.clipboard.content,
+              QStringLiteral("Thu, December 24, 2026\t10:00 AM\t\t\t2:00 PM\t4\t\tcake, tea\tEve party"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(25), 0));
+    const Sheet::Stored r = s.stored(christmas);
+    EXPECT_EQ(r.timeIn.time(), QTime(10, 0));
+    EXPECT_EQ(r.timeOut.time(), QTime(14, 0));
+    EXPECT_EQ(r.itemized, QStringLiteral("cake, tea"));
+    EXPECT_EQ(r.comments, QStringLiteral("Eve party"));
+    EXPECT_EQ(s.cell(25, SheetColComments), QStringLiteral("Christmas: Eve party"));
+
+    // Pasting a cell into a holiday's comments drops the prefix too.
+    s.clipboard.content = QStringLiteral("Christmas: gifts");
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(25), SheetColComments));
+    EXPECT_EQ(s.stored(christmas).comments, QStringLiteral("gifts"));
+
+    // A pasted text that is not a line is refused.
+    s.clipboard.content = QStringLiteral("a\tb");
+    EXPECT_FALSE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(26), 0));
+}
+
+TEST(DayRecords, CutLineAndClearLine) {
+    Sheet s;
+    const int id = s.addRecord(9, {QTime(9, 0), {}, {}, QTime(17, 0), {}, QStringLiteral("c")});
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCutLine, Sheet::row(9), 3));
+    EXPECT_TRUE(s.clipboard.content->contains(QStringLiteral("\t9:00 AM\t")));
+    EXPECT_FALSE(s.stored(id).exists);
+    EXPECT_EQ(s.at(9).item.recordId, -1);
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(10), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdClearLine, Sheet::row(10), 0));
+    EXPECT_EQ(s.recordCount(), 0);
+    EXPECT_TRUE(s.sheet.LineIsEmpty(Sheet::row(10)));
+}
+
+TEST(DayRecords, MonthAsTextIsEveryLineWithCrLf) {
+    Sheet s;
+    s.showMonth(2026, 2);
+    ASSERT_TRUE(s.load());
+    const QString text = s.sheet.MonthAsText();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 28);
+    EXPECT_TRUE(text.startsWith(s.sheet.LineText(0) + QStringLiteral("\r\n")));
+    EXPECT_EQ(s.sheet.LineText(0).count(u'\t'), 8);
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyMonth, 0, 0));
+    EXPECT_EQ(s.clipboard.content, text);
+}
+
+TEST(DayRecords, ReloadIsPostedWhenTheWindowAsksForIt) {
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    QList<int> posted;
+    s.sheet.postReload = [&](int row) { posted.append(row); };
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(5), SheetColTimeIn, QStringLiteral("9")));
+    EXPECT_EQ(posted, QList<int>{Sheet::row(5)});
+    EXPECT_EQ(s.cell(5, SheetColTimeIn), QString()); // not yet
+    ASSERT_TRUE(s.sheet.ReloadRow(Sheet::row(5)));
+    EXPECT_EQ(s.cell(5, SheetColTimeIn), QStringLiteral("9:00 AM"));
+}
+
+TEST(DayRecords, ColumnLayoutsPerEmployeeAndJob) {
+    Sheet s;
+    SheetColumnWidths widths{};
+    bool found = true;
+    ASSERT_TRUE(LoadLayout(s.store.db, s.employee, s.job, widths, found));
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(SaveLayout(s.store.db, s.employee, s.job, {180, 80, 81, 82, 83, 50, 51, 200, 0}));
+    ASSERT_TRUE(SaveLayout(s.store.db, s.employee, s.job, {190, 80, 81, 82, 83, 50, 51, 210, 0}));
+    EXPECT_FALSE(SaveLayout(s.store.db, s.employee, s.job, {1, 2, 3}));
+    ASSERT_TRUE(LoadLayout(s.store.db, s.employee, s.job, widths, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(widths, (SheetColumnWidths{190, 80, 81, 82, 83, 50, 51, 210}));
+    s.store.db.Query(QStringLiteral("SELECT count(*) FROM `t4`"));
+    int n = 0;
+    s.store.db.ColumnInt(0, n);
+    s.store.db.Finalize();
+    EXPECT_EQ(n, 1);
+    ASSERT_TRUE(LoadLayout(s.store.db, s.employee, -1, widths, found));
+    EXPECT_FALSE(found);
+}
+
+} // namespace
