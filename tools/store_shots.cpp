@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath));
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
-    const QLocale locale = argc > 2 ? QLocale(QString::fromLatin1(argv[2])) : QLocale(QLocale::English, QLocale::UnitedStates);
+    const QLocale locale =
+        argc > 2 ? QLocale(QString::fromLatin1(argv[2])) : QLocale(QLocale::English, QLocale::UnitedStates);
 
     QTemporaryDir tmp;
     FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 30)));
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     ctx.settingsFile = tmp.filePath(QStringLiteral("settings.ini"));
     Database db(locale);
     QString error;
-    if (!OpenDatabase(db, tmp.filePath(QStringLiteral("shots.qmkhldb")), CurrentDatabaseInfo(), 0, clock, &error)) {
+    if (!OpenDatabase(db, tmp.filePath(QStringLiteral("shots.qmkhldb")), CurrentDatabaseInfo(), 0, clock,
+                      &error)) {
         qWarning("%s", qPrintable(error));
         return 1;
     }
@@ -77,10 +79,11 @@ int main(int argc, char** argv) {
         save(edit, dir + QStringLiteral("/job_edit.png"));
     }
     {
-        CConfirmation confirm(QStringLiteral("Job Removal: Corner Bakery"),
-                              SF(Str::JobRemovalWarning, {QStringLiteral("2 "), QStringLiteral("Corner Bakery"),
-                                                          QStringLiteral("Ann Lee, Bo Park")}),
-                              S(Str::RemoveWord), S(Str::RemoveButton));
+        CConfirmation confirm(
+            QStringLiteral("Job Removal: Corner Bakery"),
+            SF(Str::JobRemovalWarning,
+               {QStringLiteral("2 "), QStringLiteral("Corner Bakery"), QStringLiteral("Ann Lee, Bo Park")}),
+            S(Str::RemoveWord), S(Str::RemoveButton));
         confirm.wordEdit()->setText(QStringLiteral("remo"));
         save(confirm, dir + QStringLiteral("/confirmation.png"));
     }

@@ -37,7 +37,9 @@ void CAddEmployee::accept() {
     const EmployeeFormResult r =
         AddEmployee(m_db, *m_ctx.prompter, {m_last->text(), m_first->text(), m_password->text()});
     if (!r.accepted) {
-        FocusField(r.focus == EmployeeField::LastName ? m_last : r.focus == EmployeeField::FirstName ? m_first : nullptr);
+        FocusField(r.focus == EmployeeField::LastName    ? m_last
+                   : r.focus == EmployeeField::FirstName ? m_first
+                                                         : nullptr);
         return;
     }
     m_employeeId = r.employeeId;

@@ -9,7 +9,7 @@ class QLineEdit;
 // "Add New Employee": first and last name and an optional password.
 class CAddEmployee : public QDialog {
     Q_OBJECT
-public:
+  public:
     CAddEmployee(const AppContext& ctx, Database& db, QWidget* parent = nullptr);
 
     // The new employee's ID after OK; -1 before.
@@ -21,7 +21,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     const AppContext& m_ctx;
     Database& m_db;
     QLineEdit* m_first;

@@ -112,7 +112,8 @@ void CAddSite::buildFields() {
     const QFontMetrics fm = fontMetrics();
     const QString sample = TimeCellText(QTime(9, 0), m_ctx.userLocale);
     const QString hint = SF(Str::JobTimeHint, {sample});
-    const int timeWidth = fm.horizontalAdvance(TimeCellText(QTime(22, 58), m_ctx.userLocale)) + fm.averageCharWidth() * 4;
+    const int timeWidth =
+        fm.horizontalAdvance(TimeCellText(QTime(22, 58), m_ctx.userLocale)) + fm.averageCharWidth() * 4;
     const int lengthWidth =
         std::max(fm.horizontalAdvance(WorkdayLengthLabel(false, {}, {}, m_ctx.userLocale)),
                  fm.horizontalAdvance(WorkdayLengthLabel(true, QTime(0, 0), QTime(0, 0), m_ctx.userLocale)));
@@ -145,8 +146,10 @@ void CAddSite::buildFields() {
         });
         connect(m_begin[i], &QLineEdit::textChanged, this, [this, t] { updateLength(t); });
         connect(m_end[i], &QLineEdit::textChanged, this, [this, t] { updateLength(t); });
-        connect(m_begin[i], &QLineEdit::editingFinished, this, [this, t] { tidyTime(m_begin[std::size_t(t)], t, false); });
-        connect(m_end[i], &QLineEdit::editingFinished, this, [this, t] { tidyTime(m_end[std::size_t(t)], t, true); });
+        connect(m_begin[i], &QLineEdit::editingFinished, this,
+                [this, t] { tidyTime(m_begin[std::size_t(t)], t, false); });
+        connect(m_end[i], &QLineEdit::editingFinished, this,
+                [this, t] { tidyTime(m_end[std::size_t(t)], t, true); });
     }
     days->setColumnStretch(6, 1);
 
@@ -177,7 +180,7 @@ void CAddSite::buildFields() {
     lunch->addWidget(m_thresholdMinutes, 1, 3);
     lunch->addWidget(thresholdMin, 1, 4);
     lunch->setColumnStretch(5, 1);
-    m_lunchWidgets = {m_lunchLabel, m_lunchHours, lunchHr, m_lunchMinutes, lunchMin,
+    m_lunchWidgets = {m_lunchLabel,     m_lunchHours,     lunchHr,     m_lunchMinutes,     lunchMin,
                       m_thresholdLabel, m_thresholdHours, thresholdHr, m_thresholdMinutes, thresholdMin};
 
     m_autobill = new QCheckBox(S(Str::JobAutobillBox), this);
@@ -336,8 +339,8 @@ void CAddSite::updateStates() {
 
 void CAddSite::updateLength(int type) {
     const std::size_t i = std::size_t(type);
-    m_length[i]->setText(
-        WorkdayLengthLabel(m_dayBox[i]->isChecked(), readTime(type, false), readTime(type, true), m_ctx.userLocale));
+    m_length[i]->setText(WorkdayLengthLabel(m_dayBox[i]->isChecked(), readTime(type, false),
+                                            readTime(type, true), m_ctx.userLocale));
 }
 
 void CAddSite::editColors() {
@@ -388,14 +391,16 @@ void CAddSite::showEvent(QShowEvent* event) {
     if (m_firstRun && !m_firstRunShown && m_state.mode == JobDialogMode::Add) {
         m_firstRunShown = true;
         // Shown once the dialog is up, so that the message stands over it.
-        QTimer::singleShot(100, this, [this] { m_ctx.prompter->message(S(Str::JobFirstRun), PromptIcon::Information); });
+        QTimer::singleShot(100, this,
+                           [this] { m_ctx.prompter->message(S(Str::JobFirstRun), PromptIcon::Information); });
     }
 }
 
 void CAddSite::accept() {
     const std::unique_ptr<QSettings> store = m_ctx.openSettings();
-    const JobFormResult r = SaveJobForm(m_db, *m_ctx.prompter, m_settings, *store, m_ctx.userLocale,
-                                        m_ctx.clock->today(), m_state, values(), m_persistentRowId, m_defaultJobId);
+    const JobFormResult r =
+        SaveJobForm(m_db, *m_ctx.prompter, m_settings, *store, m_ctx.userLocale, m_ctx.clock->today(),
+                    m_state, values(), m_persistentRowId, m_defaultJobId);
     if (!r.accepted) {
         Focus(fieldWidget(r.focus, r.dayType));
         return;

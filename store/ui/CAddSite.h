@@ -20,12 +20,12 @@ class QPushButton;
 // option, its colours and whether it is the default job at start-up.
 class CAddSite : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `jobId` -1 adds a new job. `firstRun` shows the first-run message once
     // the dialog is up. An edited job that cannot be read is told to the user
     // at once and exec() then returns Rejected without showing the dialog.
-    CAddSite(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId, bool firstRun,
-             QWidget* parent = nullptr);
+    CAddSite(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId,
+             bool firstRun, QWidget* parent = nullptr);
     ~CAddSite() override;
 
     // Runs the dialog; the job's ID after OK (the new one when adding), or -1
@@ -68,10 +68,10 @@ public:
     // The widget the core names for a refused field.
     QWidget* fieldWidget(JobField field, int dayType) const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildFields();
     void fill(const JobFormValues& values);
     void updateStates();

@@ -17,7 +17,8 @@ CConfirmation::CConfirmation(const QString& title, const QString& message, const
 
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize, iconSize));
+    icon->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     // Names in the message come from the user: never read them as markup.
@@ -57,7 +58,9 @@ void CConfirmation::setInstruction(const QString& instruction) {
     m_instruction->setText(ConfirmationInstruction(m_word, instruction));
 }
 
-QString CConfirmation::instructionText() const { return m_instruction->text(); }
+QString CConfirmation::instructionText() const {
+    return m_instruction->text();
+}
 
 void CConfirmation::updateOk() {
     // OK stays the default button: while it is disabled, Enter does nothing.

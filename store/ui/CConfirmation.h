@@ -10,7 +10,7 @@ class QPushButton;
 // button that stays disabled until the typed text is that word.
 class CConfirmation : public QDialog {
     Q_OBJECT
-public:
+  public:
     // An empty title or OK text keeps the default ("Confirmation Required", "OK").
     CConfirmation(const QString& title, const QString& message, const QString& word,
                   const QString& okText = QString(), QWidget* parent = nullptr);
@@ -22,7 +22,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QString instructionText() const;
 
-private:
+  private:
     void updateOk();
 
     QString m_word;

@@ -46,9 +46,9 @@ int CEditEmployee::exec() {
 }
 
 void CEditEmployee::accept() {
-    const EmployeeFormResult r = EditEmployee(
-        m_db, *m_ctx.prompter, m_employeeId,
-        {m_last->text(), m_first->text(), m_oldPassword->text(), m_newPassword->text()});
+    const EmployeeFormResult r =
+        EditEmployee(m_db, *m_ctx.prompter, m_employeeId,
+                     {m_last->text(), m_first->text(), m_oldPassword->text(), m_newPassword->text()});
     if (!r.accepted) {
         QLineEdit* field = nullptr;
         switch (r.focus) {

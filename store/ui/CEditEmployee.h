@@ -10,7 +10,7 @@ class QLineEdit;
 // new password.
 class CEditEmployee : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Loads the employee at once; when that fails the user is told and exec()
     // returns Rejected without showing the dialog.
     CEditEmployee(const AppContext& ctx, Database& db, int employeeId, QWidget* parent = nullptr);
@@ -25,7 +25,7 @@ public:
     int exec() override;
     void accept() override;
 
-private:
+  private:
     const AppContext& m_ctx;
     Database& m_db;
     int m_employeeId;

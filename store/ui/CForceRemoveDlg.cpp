@@ -74,7 +74,8 @@ int CForceRemoveDlg::exec() {
 }
 
 void CForceRemoveDlg::setDate(bool schedule) {
-    m_view = ForceRemoveSetDate(m_db, *m_ctx.prompter, m_employeeId, schedule, *m_ctx.clock, m_ctx.userLocale);
+    m_view =
+        ForceRemoveSetDate(m_db, *m_ctx.prompter, m_employeeId, schedule, *m_ctx.clock, m_ctx.userLocale);
     if (!m_view.loaded) {
         reject();
         return;

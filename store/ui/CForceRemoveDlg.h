@@ -13,7 +13,7 @@ class QPushButton;
 // delayed removal of a password-protected employee.
 class CForceRemoveDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The result of exec() when the removal is due: the caller goes straight
     // on to remove the employee.
     static constexpr int StartRemoval = 2;
@@ -31,7 +31,7 @@ public:
     QPushButton* scheduleButton() const { return m_schedule; }
     QPushButton* cancelRemovalButton() const { return m_cancelRemoval; }
 
-private:
+  private:
     void setDate(bool schedule);
     void showView();
 

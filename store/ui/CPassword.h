@@ -8,7 +8,7 @@ class QLineEdit;
 // only with a typed password, or with an empty one when the caller allows it.
 class CPassword : public QDialog {
     Q_OBJECT
-public:
+  public:
     CPassword(const QString& title, const QString& message, bool allowEmpty, QWidget* parent = nullptr);
 
     // After OK: the hash of the typed password, and the typed text for the
@@ -20,7 +20,7 @@ public:
 
     void accept() override;
 
-private:
+  private:
     bool m_allowEmpty;
     QLineEdit* m_edit;
     QString m_hash;

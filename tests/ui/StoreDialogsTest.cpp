@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -82,8 +82,8 @@ void ExpectDistinctAccelerators(QWidget& dialog) {
                 continue;
             }
             const QString key = text[i + 1].toLower();
-            EXPECT_FALSE(seen.contains(key)) << "accelerator " << key.toStdString() << " of '" << text.toStdString()
-                                             << "' is taken";
+            EXPECT_FALSE(seen.contains(key))
+                << "accelerator " << key.toStdString() << " of '" << text.toStdString() << "' is taken";
             seen << key;
             return;
         }
@@ -97,7 +97,7 @@ void ExpectDistinctAccelerators(QWidget& dialog) {
 }
 
 class StoreDialogs : public ::testing::Test {
-protected:
+  protected:
     TestContext t;
     TimeSheetDb store{t};
     Database& db = store.db;
@@ -131,9 +131,9 @@ TEST(Confirmation, OkFollowsTheTypedWordAndEnterOnlyWorksOnceEnabled) {
     const struct {
         const char* typed;
         bool enabled;
-    } cases[] = {{"", false},       {"remov", false},  {"remove", true},   {"REMOVE", true},
-                 {"Re-Move", true}, {"remove!", true}, {" re move ", true}, {"removed", false},
-                 {"re_move", false}};
+    } cases[] = {{"", false},         {"remov", false},   {"remove", true},
+                 {"REMOVE", true},    {"Re-Move", true},  {"remove!", true},
+                 {" re move ", true}, {"removed", false}, {"re_move", false}};
     for (const auto& c : cases) {
         dialog.wordEdit()->setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(dialog.okButton()->isEnabled(), c.enabled) << c.typed;
@@ -150,8 +150,8 @@ TEST(Confirmation, OkFollowsTheTypedWordAndEnterOnlyWorksOnceEnabled) {
 
 TEST(Confirmation, GivenTitleOkTextAndInstructionAndEscapeCancels) {
     loadStringTableForTests();
-    CConfirmation dialog(QStringLiteral("Job Removal: Office"), QStringLiteral("text"), QStringLiteral("wipe_all"),
-                         QStringLiteral("REMOVE"));
+    CConfirmation dialog(QStringLiteral("Job Removal: Office"), QStringLiteral("text"),
+                         QStringLiteral("wipe_all"), QStringLiteral("REMOVE"));
     dialog.setInstruction(QStringLiteral("Enter %% please"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Job Removal: Office"));
     EXPECT_EQ(dialog.okButton()->text(), QStringLiteral("REMOVE"));
@@ -206,7 +206,8 @@ TEST_F(StoreDialogs, AddEmployeeRefusesTheSameNameInAnotherCase) {
     PressKey(dialog.lastNameEdit(), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.firstNameEdit()->hasFocus());
-    EXPECT_EQ(t.prompter.messages(), QStringList{QStringLiteral("An employee with the name \"ANN lee\" already exists.")});
+    EXPECT_EQ(t.prompter.messages(),
+              QStringList{QStringLiteral("An employee with the name \"ANN lee\" already exists.")});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t1`")), 1);
 
     Type(dialog.lastNameEdit(), QStringLiteral("Lee-Park"));
@@ -436,7 +437,8 @@ TEST_F(StoreDialogs, JobAddWritesTheRowTheDefaultsAndTheDefaultJob) {
     Show(first);
     EXPECT_TRUE(t.prompter.calls.empty());
     Wait(250);
-    EXPECT_EQ(Transcript(t.prompter), QStringList{QStringLiteral("message(information): ") + S(Str::JobFirstRun)});
+    EXPECT_EQ(Transcript(t.prompter),
+              QStringList{QStringLiteral("message(information): ") + S(Str::JobFirstRun)});
 }
 
 TEST_F(StoreDialogs, JobEditOfAMissingJobClosesAsCancelled) {
