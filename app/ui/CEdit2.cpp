@@ -3,12 +3,18 @@
 #include <QKeyEvent>
 
 namespace {
-bool isKeptKey(const QKeyEvent* e) {
+// The keys themselves: Enter, Escape and Ctrl+Break.
+bool isKeptKeyCode(const QKeyEvent* e) {
     const int k = e->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Cancel)
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) && plain)
         return true;
-    // Ctrl+Break arrives as Ctrl+Pause, or as the character code 3.
-    if (k == Qt::Key_Pause && (e->modifiers() & Qt::ControlModifier))
+    return (k == Qt::Key_Pause || k == Qt::Key_Cancel) && (e->modifiers() & Qt::ControlModifier);
+}
+
+// ... and the characters 13, 27 and 3 they type, however they were typed.
+bool isKeptKey(const QKeyEvent* e) {
+    if (isKeptKeyCode(e))
         return true;
     const QString t = e->text();
     return t.size() == 1 && (t[0].unicode() == 13 || t[0].unicode() == 27 || t[0].unicode() == 3);
@@ -43,10 +49,11 @@ void CEdit2::changeEvent(QEvent* event) {
 
 bool CEdit2::event(QEvent* event) {
     // Swallow the kept keys before the dialog sees them as default-button or
-    // reject shortcuts.
+    // reject shortcuts. The window's own shortcuts (Ctrl+M types a 13 too)
+    // still run.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isKeptKey(key)) {
+        if (isKeptKeyCode(key)) {
             event->accept();
             return true;
         }

@@ -6,6 +6,7 @@
 #include "app/ui/CHourlogDlg.h"
 #include "app/ui/SingleInstance.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -18,6 +19,7 @@ CHourlogApp::CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart
     QCoreApplication::setApplicationName(QString::fromLatin1(AppInfo::kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppInfo::kVersion));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppInfo::kProductName));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     m_ctx = AppContext::fromSystem(&m_clock, &m_prompter);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         m_ctx.workArea = screen->availableGeometry();

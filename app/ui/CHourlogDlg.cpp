@@ -17,6 +17,8 @@
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -307,6 +309,9 @@ bool CHourlogDlg::initialize() {
     setShownDate(m_shownDate);
     if (!startUpSelection(false))
         return false;
+    // The window may shrink to its designed width by that width / 2.5.
+    m_initialWidth = sizeHint().width();
+    setMinimumSize(m_initialWidth, static_cast<int>(m_initialWidth / 2.5));
     const WindowRect& r = m_state.settings.windowRect;
     setGeometry(r.left, r.top, r.width(), r.height());
     return true;
@@ -342,8 +347,7 @@ bool CHourlogDlg::startUpSelection(bool afterImport) {
         }
     }
 
-    const int wantedEmployee = autoLoad ? m_state.settings.selEmployeeId : -1;
-    if (!fillEmployeeList(wantedEmployee))
+    if (!fillEmployeeList(m_state.settings.selEmployeeId))
         m_ctx.prompter->message(S(Str::MwErrLoadEmployees), PromptIcon::Error);
     if (autoLoad && m_employeeId != -1)
         employeeChosen(m_employeeId);
@@ -413,6 +417,7 @@ bool CHourlogDlg::selectJob(int jobId) {
 }
 
 void CHourlogDlg::jobChanged(int jobId, bool force) {
+    commitPendingEdit();
     const bool changed = jobId != m_sheet.jobId;
     if (changed) {
         saveLayout();
@@ -447,6 +452,7 @@ bool CHourlogDlg::selectEmployee(int employeeId) {
 }
 
 void CHourlogDlg::employeeChosen(int employeeId) {
+    commitPendingEdit();
     const bool switched = !m_sheetView;
     if (switched)
         showTimeSheetView();
@@ -460,8 +466,10 @@ void CHourlogDlg::employeeChosen(int employeeId) {
             m_employeeName = DisplayName(employee);
             m_sheet.readOnly = HasPassword(employee);
         } else {
+            // Without the record there is no telling whether a password
+            // protects it: keep the sheet locked.
             m_employeeName.clear();
-            m_sheet.readOnly = false;
+            m_sheet.readOnly = true;
         }
         m_sheet.employeeId = employeeId;
     }
@@ -548,6 +556,7 @@ void CHourlogDlg::resetColumns() {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
+    commitPendingEdit();
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName), true);
     const std::vector<int> w = m_grid->columnWidths();
     if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
@@ -559,6 +568,7 @@ void CHourlogDlg::resetColumns() {
 bool CHourlogDlg::onStartPage() const { return !m_sheetView; }
 
 void CHourlogDlg::showStartPage() {
+    commitPendingEdit();
     std::vector<StartPageItem> items;
     QList<PickerEntry> employees;
     ListEmployees(m_state.db, m_ctx.userLocale, employees, nullptr);
@@ -589,6 +599,7 @@ void CHourlogDlg::showTimeSheetView() {
 void CHourlogDlg::logoff() {
     if (!m_sheetView)
         return;
+    commitPendingEdit();
     m_flashTimer.stop();
     m_password->setHighlight(false);
     m_password->clear();
@@ -655,7 +666,13 @@ void CHourlogDlg::updateReadOnlyDisplay() {
 
 // ---- navigation
 
+void CHourlogDlg::commitPendingEdit() {
+    if (m_grid->isEditing())
+        m_grid->commitEdit();
+}
+
 void CHourlogDlg::setShownDate(const QDate& date) {
+    commitPendingEdit();
     m_shownDate = date;
     updateMonthLabels();
     SetShownMonth(m_sheet.calc, DateTime::fromQDate(m_shownDate), m_holidayDefs);
@@ -806,11 +823,12 @@ void CHourlogDlg::editJob() {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
+    commitPendingEdit();
+    saveLayout();
     if (runJobDialog(m_sheet.jobId, false) == -1)
         return;
-    const int jobId = m_sheet.jobId;
-    m_sheet.jobId = -1; // reload the month with the edited rules
-    if (!fillJobList(jobId))
+    // Refilling the list reloads the month with the edited rules.
+    if (!fillJobList(m_sheet.jobId))
         m_ctx.prompter->message(S(Str::JobsReloadFailed), PromptIcon::Error);
     m_grid->setFocus();
 }
@@ -837,8 +855,6 @@ void CHourlogDlg::addEmployee() {
     }
     if (!fillEmployeeList(m_employeeId))
         m_ctx.prompter->message(S(Str::MwErrReloadEmployees), PromptIcon::Error);
-    if (!m_sheetView)
-        showStartPage();
     selectEmployee(employeeId);
 }
 
@@ -847,24 +863,30 @@ void CHourlogDlg::editEmployee() {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
+    commitPendingEdit();
     CEditEmployee dlg(m_ctx, m_state.db, m_employeeId, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const int id = m_employeeId;
-    if (!fillEmployeeList(id))
+    // The employee stays logged on: only the name may have changed.
+    if (!fillEmployeeList(m_employeeId))
         m_ctx.prompter->message(S(Str::MwErrReloadEmployees), PromptIcon::Error);
-    m_sheet.employeeId = -1; // read the edited record again
-    selectEmployee(id);
+    EmployeeRecord employee;
+    if (LoadEmployee(m_state.db, m_employeeId, employee, nullptr))
+        m_employeeName = DisplayName(employee);
+    refreshStatus();
+    m_grid->setFocus();
 }
 
 void CHourlogDlg::removeEmployee() {
+    if (onStartPage())
+        return;
     if (m_employeeId == -1) {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
+    commitPendingEdit();
     EmployeeRemovalHooks hooks;
     hooks.reloadEmployees = [this] {
-        m_sheetView = true; // so that logging off saves nothing for the removed employee
         m_sheet.employeeId = -1;
         m_employeeId = -1;
         showStartPage();
@@ -876,7 +898,9 @@ void CHourlogDlg::removeEmployee() {
 }
 
 void CHourlogDlg::forceEmployeeRemoval() {
-    if (!m_sheetView || m_employeeId == -1) {
+    if (onStartPage())
+        return;
+    if (m_employeeId == -1) {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
@@ -951,6 +975,7 @@ void CHourlogDlg::showMoreMenu() {
 }
 
 void CHourlogDlg::showPreferences() {
+    commitPendingEdit();
     CPreferencesSheet sheet(this);
     sheet.addPage(new CSettingsGeneral(m_ctx, m_state.settings, m_state.db), S(Str::PrefsGeneral));
     if (sheet.exec() != QDialog::Accepted)
@@ -972,8 +997,6 @@ void CHourlogDlg::showAbout() {
 void CHourlogDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_state.settings.placementValid) {
-        m_initialWidth = width();
-        setMinimumSize(m_initialWidth, static_cast<int>(m_initialWidth / 2.5));
         m_state.settings.placementValid = true;
         if (m_state.settings.windowMaximized)
             setWindowState(windowState() | Qt::WindowMaximized);
@@ -1009,9 +1032,20 @@ void CHourlogDlg::changeEvent(QEvent* event) {
 }
 
 void CHourlogDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter runs the default button: close on the start page, log off on a sheet.
+    QWidget* focus = focusWidget();
+    const bool inGrid = focus && (focus == m_grid || m_grid->isAncestorOf(focus));
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        m_close->click();
+        // Enter presses the focused button; anywhere else it runs the default
+        // button: close on the start page, log off on a sheet.
+        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && button != m_close)
+            button->click();
+        else
+            m_close->click();
+        return;
+    }
+    // The grid keeps Escape: it cancels an edit there and must not close the window.
+    if (event->key() == Qt::Key_Escape && inGrid) {
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -1026,6 +1060,7 @@ void CHourlogDlg::shutdown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    commitPendingEdit();
     WaitCursor wait(*m_ctx.prompter);
     m_flashTimer.stop();
     m_password->setHighlight(false);

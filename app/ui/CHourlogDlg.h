@@ -85,6 +85,8 @@ protected:
 
 private:
     void moveMonths(int months);
+    // Saves what the user is typing in a cell before the view changes under it.
+    void commitPendingEdit();
     // The job dialog for a new job (-1) or an existing one; the job's ID, or -1 when cancelled.
     int runJobDialog(int jobId, bool firstRun);
     void buildControls();

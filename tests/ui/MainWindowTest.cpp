@@ -214,3 +214,65 @@ TEST(MainWindow, ColumnLayoutOfAJobAndEmployeeSurvivesARestart) {
     EXPECT_EQ(again.grid()->columnWidth(7), 321);
     EXPECT_EQ(again.grid()->columnWidth(1), 77);
 }
+
+TEST(MainWindow, EscapeInTheGridNeverClosesTheWindow) {
+    Office o;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    w.show();
+    ASSERT_TRUE(w.selectEmployee(o.annId));
+    ASSERT_TRUE(w.grid()->setCurrentCell(2, SheetColTimeIn));
+    typeText(w.grid(), QStringLiteral("7"));
+    ASSERT_NE(w.grid()->editorIfEditing(), nullptr);
+    key(w.grid()->editorIfEditing(), Qt::Key_Escape);
+    EXPECT_EQ(w.grid()->editorIfEditing(), nullptr);
+    key(w.grid(), Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.grid()->cellText(2, SheetColTimeIn), QString());
+}
+
+TEST(MainWindow, TypingInProgressIsSavedWhenTheMonthChanges) {
+    Office o;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    w.show();
+    ASSERT_TRUE(w.selectEmployee(o.annId));
+    ASSERT_TRUE(w.grid()->setCurrentCell(2, SheetColTimeIn));
+    typeText(w.grid(), QStringLiteral("8"));
+    ASSERT_NE(w.grid()->editorIfEditing(), nullptr);
+    w.nextMonth();
+    QApplication::processEvents();
+    w.previousMonth();
+    EXPECT_EQ(w.grid()->cellText(2, SheetColTimeIn), QStringLiteral("8:00 AM"));
+}
+
+TEST(MainWindow, TheLastEmployeeStaysSelectedBehindTheStartPage) {
+    Office o;
+    o.state.settings.selEmployeeId = o.bobId;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    EXPECT_TRUE(w.onStartPage());
+    EXPECT_EQ(w.employeeList()->currentData().toInt(), o.bobId);
+    w.accept();
+    EXPECT_EQ(o.state.settings.selEmployeeId, o.bobId);
+    // Removing from the start page does nothing.
+    w.removeEmployee();
+    EXPECT_TRUE(o.t.prompter.calls.empty());
+}
+
+TEST(MainWindow, EnterPressesTheFocusedButton) {
+    Office o;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    w.show();
+    w.setShownDate(QDate(2020, 5, 5));
+    QPushButton* today = nullptr;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Today"))
+            today = b;
+    ASSERT_NE(today, nullptr);
+    today->setFocus();
+    key(today, Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.shownDate(), QDate(2026, 12, 9));
+}
