@@ -1,8 +1,10 @@
 #include "app/ui/SingleInstance.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
+#include <QWidget>
 
 namespace {
 const char kInstanceKey[] = "2449827172348426394743623";
@@ -71,4 +73,21 @@ bool SingleInstance::activateRunning() {
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(1000);
     return true;
+}
+
+void BringProgramForward() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->isVisible() && w->isMinimized()) // a maximised window stays maximised
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target) {
+        for (QWidget* w : windows)
+            if (w->isVisible() && w->isEnabled() && (!target || w->isModal()))
+                target = w;
+    }
+    if (!target)
+        return;
+    target->raise();
+    target->activateWindow();
 }

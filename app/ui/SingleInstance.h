@@ -32,3 +32,8 @@ class SingleInstance : public QObject {
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };
+
+// What a second start asks of the running program: restore its main window
+// when it is minimised (its dialogs are hidden with it), and bring the topmost
+// open dialog, or else the main window, to the front.
+void BringProgramForward();

@@ -1,5 +1,6 @@
 #include "app/ui/SingleInstance.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -36,4 +37,22 @@ TEST(SingleInstance, AFolderThatCannotHoldTheLockStillStarts) {
     file.close();
     SingleInstance only(blocker + QStringLiteral("/data"));
     EXPECT_TRUE(only.claim());
+}
+
+// The main window was minimised while a dialog of it was open: a second start
+// brings the window back, keeping it maximised, and puts the dialog on top.
+TEST(SingleInstance, BringingForwardRestoresAMinimisedMainWindow) {
+    QWidget main;
+    main.showMaximized();
+    QDialog dialog(&main);
+    dialog.setModal(true);
+    dialog.show();
+    main.setWindowState(main.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(main.isMinimized());
+
+    BringProgramForward();
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isMaximized());
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.hide();
 }
