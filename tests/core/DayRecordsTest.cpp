@@ -5,6 +5,7 @@
 #include "store/Employees.h"
 #include "support/FakeClipboard.h"
 #include "support/PromptTranscript.h"
+#include "support/QtPrinters.h"
 #include "support/TimeSheetDb.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,37 @@ TEST(DayRecords, CopyLineAndPasteLineOnAHoliday) {
     // A pasted text that is not a line is refused.
     s.clipboard.content = QStringLiteral("a\tb");
     EXPECT_FALSE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(26), 0));
+}
+
+TEST(DayRecords, OnlyTheHolidayNameThatLoadingAddedIsTakenOff) {
+    Sheet s;
+    const int christmas = s.addRecord(25, {QTime(11, 0), {}, {}, QTime(12, 0), {}, QStringLiteral("party")});
+    s.addRecord(24, {QTime(10, 0), {}, {}, QTime(14, 0), {}, QStringLiteral("Christmas shopping")});
+    ASSERT_TRUE(s.load());
+
+    // A comment that merely starts with the day's holiday name is the user's own.
+    for (const QString& text : {QStringLiteral("Christmas shopping"), QStringLiteral("Christmas:x")}) {
+        s.clipboard.content = text;
+        ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(25), SheetColComments));
+        EXPECT_EQ(s.stored(christmas).comments, text);
+    }
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(24), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(25), 0));
+    EXPECT_EQ(s.stored(christmas).comments, QStringLiteral("Christmas shopping"));
+    EXPECT_EQ(s.cell(25, SheetColComments), QStringLiteral("Christmas: Christmas shopping"));
+    // The name alone is what a holiday without comments shows.
+    s.clipboard.content = QStringLiteral("Christmas");
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(25), SheetColComments));
+    EXPECT_EQ(s.stored(christmas).comments, QString());
+
+    // A holiday's line or comment copied onto another day leaves its name behind.
+    s.sheet.SaveCell(Sheet::row(25), SheetColComments, QStringLiteral("party"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(25), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(28), 0));
+    EXPECT_EQ(s.stored(s.at(28).item.recordId).comments, QStringLiteral("party"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopy, Sheet::row(25), SheetColComments));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(29), SheetColComments));
+    EXPECT_EQ(s.stored(s.at(29).item.recordId).comments, QStringLiteral("party"));
 }
 
 TEST(DayRecords, CutLineAndClearLine) {
