@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/TimeSheetDb.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +195,57 @@ TEST(DayRecords, ACellEditThatEmptiesTheRecordRemovesIt) {
     ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(4), SheetColItemized, QString()));
     EXPECT_EQ(s.recordCount(), 0);
     EXPECT_TRUE(s.t.prompter.calls.empty());
+}
+
+// The process's time zone for the life of one test.
+class TimeZoneForTest {
+  public:
+    explicit TimeZoneForTest(const char* zone)
+        : m_old(qgetenv("TZ")), m_hadOld(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneForTest() {
+        if (m_hadOld)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+TEST(DayRecords, DaylightSavingDaysKeepTheWallClock) {
+    const TimeZoneForTest zone("America/New_York");
+    // 2:30 AM does not exist on 8 March 2026 there and 1:30 AM happens twice
+    // on 1 November; the store keeps the clock reading all the same.
+    const struct {
+        QDate day;
+        const char* typedIn;
+        QTime in;
+        const char* overtime; // both days are Sundays: no workday
+    } cases[] = {{QDate(2026, 3, 8), "2:30 AM", QTime(2, 30), "8.5"},
+                 {QDate(2026, 11, 1), "1:30 AM", QTime(1, 30), "9.5"}};
+    // The zone is in effect (summer time in July).
+    ASSERT_EQ(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), -4 * 3600);
+    for (const auto& c : cases) {
+        Sheet s;
+        s.t.clock.set(QDateTime(c.day, QTime(12, 0)));
+        s.showMonth(c.day.year(), c.day.month());
+        ASSERT_TRUE(s.load());
+        const int r = Sheet::row(c.day.day());
+        ASSERT_TRUE(s.sheet.SaveCell(r, SheetColTimeIn, QString::fromLatin1(c.typedIn)));
+        ASSERT_TRUE(s.sheet.SaveCell(r, SheetColTimeOut, QStringLiteral("11:00 AM")));
+        const Sheet::Stored stored = s.stored(s.at(c.day.day()).item.recordId);
+        EXPECT_EQ(stored.timeIn.toSeconds(), QDateTime(c.day, c.in, Qt::UTC).toSecsSinceEpoch()) << c.typedIn;
+        EXPECT_EQ(stored.date.toSeconds(), QDateTime(c.day, QTime(0, 0, 30), Qt::UTC).toSecsSinceEpoch());
+        ASSERT_TRUE(s.load()); // the month query finds it on its own day
+        EXPECT_EQ(s.cell(c.day.day(), SheetColTimeIn), QString::fromLatin1(c.typedIn));
+        EXPECT_EQ(s.cell(c.day.day(), SheetColOvertime), QString::fromLatin1(c.overtime)) << c.typedIn;
+    }
 }
 
 TEST(DayRecords, LongTextsAreCutAndTheWarningSounds) {
