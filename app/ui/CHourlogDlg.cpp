@@ -914,7 +914,6 @@ void CHourlogDlg::forceEmployeeRemoval() {
 std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     auto menu = std::make_unique<QMenu>(this);
     const bool sheet = m_sheetView;
-    const bool haveJob = m_sheet.jobId != -1;
     const bool haveEmployee = m_employeeId != -1;
     bool employeeHasPassword = false;
     if (haveEmployee) {
@@ -947,7 +946,7 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(job, Str::MenuAddJob, true, [this] { addJob(); });
     item(job, Str::MenuRemoveJob, true, [this] { removeJob(); });
     job->addSeparator();
-    item(job, Str::MenuJobPrintEmpty, false && haveJob, [] {});
+    item(job, Str::MenuJobPrintEmpty, false, [] {}); // with the printout
     QMenu* emp = menu->addMenu(S(Str::MenuEmployee));
     item(emp, Str::MenuEditEmployee, haveEmployee && !m_sheet.readOnly && sheet, [this] { editEmployee(); });
     item(emp, Str::MenuAddEmployee, true, [this] { addEmployee(); });
@@ -958,8 +957,8 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(emp, Str::MenuEnterPassword, m_sheet.readOnly && sheet, [this] { enterPassword(); });
     item(emp, Str::MenuLogoff, sheet, [this] { logoff(); });
     emp->addSeparator();
-    item(emp, Str::MenuEmpPrintEmpty, false && haveJob, [] {});
-    item(emp, Str::MenuPrint, false && sheet, [] {});
+    item(emp, Str::MenuEmpPrintEmpty, false, [] {}); // with the printout
+    item(emp, Str::MenuPrint, false, [] {});
     return menu;
 }
 
