@@ -11,10 +11,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 namespace {
 void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
@@ -275,4 +277,44 @@ TEST(MainWindow, EnterPressesTheFocusedButton) {
     key(today, Qt::Key_Return);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.shownDate(), QDate(2026, 12, 9));
+}
+
+namespace {
+// The enabled state of a More menu item, looked up by its text in the menu or its sub-menus.
+std::optional<bool> menuItemEnabled(QMenu* menu, Str text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text() == S(text))
+            return a->isEnabled();
+        if (a->menu())
+            if (auto found = menuItemEnabled(a->menu(), text))
+                return found;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
+    Office o;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    struct Item {
+        Str text;
+        bool onStartPage;
+        bool onLockedSheet;
+    };
+    const Item items[] = {
+        {Str::MenuPreferences, true, true},     {Str::MenuResetColumns, false, true},
+        {Str::MenuAbout, true, true},           {Str::MenuAddJob, true, true},
+        {Str::MenuEditEmployee, false, false},  {Str::MenuAddEmployee, true, true},
+        {Str::MenuRemoveEmployee, false, true}, {Str::MenuForceRemoval, false, true},
+        {Str::MenuEnterPassword, false, true},  {Str::MenuLogoff, false, true},
+        {Str::MenuPrint, false, false},
+    };
+    auto start = w.buildMoreMenu();
+    ASSERT_TRUE(w.selectEmployee(o.bobId));
+    auto locked = w.buildMoreMenu();
+    for (const Item& i : items) {
+        EXPECT_EQ(menuItemEnabled(start.get(), i.text), i.onStartPage) << StringTable::name(i.text);
+        EXPECT_EQ(menuItemEnabled(locked.get(), i.text), i.onLockedSheet) << StringTable::name(i.text);
+    }
 }
