@@ -11,7 +11,11 @@ namespace gridlayout {
 constexpr int kMaxColumns = 1000;
 constexpr int kMaxRows = 32000;
 constexpr int kMaxInstances = 20;
-constexpr int kMaxCellText = 1024;
+constexpr int kMaxHeaderText = 1024;
+// Cells and the in-place editor hold the longest text the time sheet keeps: a
+// 4096-character comment behind a holiday name of up to 256 characters and
+// ": ". A shorter limit would cut a long comment the moment it is edited.
+constexpr int kMaxCellText = 8192;
 constexpr int kMinColumnWidth = 2;
 constexpr int kMinFillWidth = 70;
 constexpr int kSeparatorSlop = 2;

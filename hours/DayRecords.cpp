@@ -265,19 +265,49 @@ QString TimeSheet::HolidayName(int row) const {
     return holiday ? holiday->name : QString();
 }
 
-QString TimeSheet::StripHolidayPrefix(int row, const QString& comments) const {
-    const QString name = HolidayName(row);
+namespace {
+// Loading shows a holiday's comments as "name: comments", or the name alone
+// when there are none. Only that is taken off: a comment that merely starts
+// with the name ("Christmas shopping") is the user's own text.
+QString StripNamePrefix(const QString& name, const QString& comments) {
     if (name.isEmpty())
         return comments;
     const QString withColon = name + QStringLiteral(": ");
     if (comments.startsWith(withColon))
         return comments.mid(withColon.size());
-    if (comments.startsWith(name))
-        return comments.mid(name.size());
+    if (comments == name)
+        return QString();
     return comments;
+}
+} // namespace
+
+QString TimeSheet::StripHolidayPrefix(int row, const QString& comments) const {
+    return StripNamePrefix(HolidayName(row), comments);
+}
+
+bool TimeSheet::copyToClipboard(const QString& text, int sourceRow) {
+    if (!m_clipboard.setText(text))
+        return false;
+    m_copiedText = text;
+    m_copiedHoliday = HolidayName(sourceRow);
+    return true;
+}
+
+// The holiday name to take off the comments pasted into `row`. Text this
+// sheet copied carries the name of the day it came from, which is what has
+// to go; other text can only carry the name of the day it lands on.
+QString TimeSheet::pastedHolidayName(int row, const QString& clipboardText) const {
+    if (!m_copiedText.isNull() && clipboardText == m_copiedText)
+        return m_copiedHoliday;
+    return HolidayName(row);
 }
 
 bool TimeSheet::SaveLine(int row, const QStringList& texts, bool timesOnly, bool testMode) {
+    return saveLine(row, texts, timesOnly, testMode, HolidayName(row));
+}
+
+bool TimeSheet::saveLine(int row, const QStringList& texts, bool timesOnly, bool testMode,
+                         const QString& holidayName) {
     if (readOnly) {
         if (testMode)
             return false;
@@ -315,7 +345,7 @@ bool TimeSheet::SaveLine(int row, const QStringList& texts, bool timesOnly, bool
     QString itemized, comments;
     if (!timesOnly) {
         itemized = Cut(texts[SheetColItemized], kItemizedMaxLength, cut);
-        comments = Cut(StripHolidayPrefix(row, texts[SheetColComments]), kCommentsMaxLength, cut);
+        comments = Cut(StripNamePrefix(holidayName, texts[SheetColComments]), kCommentsMaxLength, cut);
         allEmpty = allEmpty && itemized.trimmed().isEmpty() && comments.trimmed().isEmpty();
     }
 
@@ -475,30 +505,31 @@ bool TimeSheet::RunCommand(int code, int row, int column) {
         return false;
     switch (code) {
     case SheetCmdCut:
-        if (!m_clipboard.setText(TabsAsSpaces(m_rows[row].cells[std::size_t(column)])))
+        if (!copyToClipboard(TabsAsSpaces(m_rows[row].cells[std::size_t(column)]), row))
             return false;
         return SaveCell(row, column, QString());
     case SheetCmdCopy:
-        return m_clipboard.setText(TabsAsSpaces(m_rows[row].cells[std::size_t(column)]));
+        return copyToClipboard(TabsAsSpaces(m_rows[row].cells[std::size_t(column)]), row);
     case SheetCmdPaste: {
         QString text = m_clipboard.text().value_or(QString());
         if (column == SheetColComments)
-            text = StripHolidayPrefix(row, text);
+            text = StripNamePrefix(pastedHolidayName(row, text), text);
         return SaveCell(row, column, text);
     }
     case SheetCmdDelete:
         return SaveCell(row, column, QString());
     case SheetCmdCutLine:
-        if (!m_clipboard.setText(LineText(row)))
+        if (!copyToClipboard(LineText(row), row))
             return false;
         return ClearLine(row);
     case SheetCmdCopyLine:
-        return m_clipboard.setText(LineText(row));
+        return copyToClipboard(LineText(row), row);
     case SheetCmdPasteLine: {
-        const QStringList texts = PastedLine(m_clipboard.text().value_or(QString()));
+        const QString clip = m_clipboard.text().value_or(QString());
+        const QStringList texts = PastedLine(clip);
         if (texts.size() != SheetColumnCount)
             return false;
-        return SaveLine(row, texts, false);
+        return saveLine(row, texts, false, false, pastedHolidayName(row, clip));
     }
     case SheetCmdClearLine:
         return ClearLine(row);
@@ -510,7 +541,7 @@ bool TimeSheet::RunCommand(int code, int row, int column) {
         return SaveLine(target, LineText(source).split(u'\t'), true);
     }
     case SheetCmdCopyMonth:
-        return m_clipboard.setText(MonthAsText());
+        return copyToClipboard(MonthAsText(), -1);
     default:
         return false;
     }

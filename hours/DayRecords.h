@@ -129,7 +129,8 @@ class TimeSheet {
 
     // The holiday name of a row's day, empty when it is no holiday.
     QString HolidayName(int row) const;
-    // The comments without the holiday-name prefix that loading puts before them.
+    // The comments without the holiday-name prefix that loading puts before
+    // them: "name: " in front, or the name alone when the day has no comments.
     QString StripHolidayPrefix(int row, const QString& comments) const;
 
   private:
@@ -139,6 +140,10 @@ class TimeSheet {
     void passwordWanted();
     bool recordExists(int recordId, bool& exists);
     int duplicateTarget(int row, int* source) const;
+    bool copyToClipboard(const QString& text, int sourceRow);
+    QString pastedHolidayName(int row, const QString& clipboardText) const;
+    bool saveLine(int row, const QStringList& texts, bool timesOnly, bool testMode,
+                  const QString& holidayName);
 
     Database& m_db;
     QLocale m_locale;
@@ -146,6 +151,10 @@ class TimeSheet {
     Prompter& m_prompter;
     TextClipboard& m_clipboard;
     QList<SheetRow> m_rows;
+    // What this sheet last put on the clipboard and the holiday name of the
+    // row it came from, so that a paste onto another day drops that name.
+    QString m_copiedText;
+    QString m_copiedHoliday;
 };
 
 // The column layout of an employee's grid for a job (table t4): the pixel

@@ -78,8 +78,12 @@ std::optional<_HOLIDAY_DEF> ParseLine(QStringView line) {
     }
 
     const int kind = values[0], ordinal = values[1], weekday = values[2], month = values[3], day = values[4];
+    // -1,-1 is how a save writes a definition without a date (31 February
+    // loaded earlier). It comes back undated, as it left, so that a saved list
+    // always loads again and the Holidays page asks for the date.
+    const bool undated = month == -1 && day == -1;
     if ((kind != _HOLIDAY_DEF::Fixed && kind != _HOLIDAY_DEF::Relative) || ordinal < 0 || ordinal > 5 ||
-        weekday < 0 || weekday > 6 || month < 1 || month > 12 || day < 1 || day > 31)
+        weekday < 0 || weekday > 6 || (!undated && (month < 1 || month > 12 || day < 1 || day > 31)))
         return std::nullopt;
 
     _HOLIDAY_DEF def;
@@ -88,7 +92,8 @@ std::optional<_HOLIDAY_DEF> ParseLine(QStringView line) {
     def.weekday = weekday;
     def.name = name;
     // An impossible fixed date (31 February) stays invalid; the page refuses it.
-    const QDate date(_HOLIDAY_DEF::kYear, month, kind == _HOLIDAY_DEF::Fixed ? day : 1);
+    const QDate date =
+        undated ? QDate() : QDate(_HOLIDAY_DEF::kYear, month, kind == _HOLIDAY_DEF::Fixed ? day : 1);
     def.date = date.isValid() ? DateTime::fromQDate(date) : DateTime();
     return def;
 }

@@ -24,7 +24,11 @@ QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
     if (hours == 0)
         hours = 0; // no "-0"
     // Kept as doubles so that no value can overflow an integer conversion.
-    const double hundredths = std::trunc(hours * 100.0);
+    // Minutes divided by 60, and sums of them, often land a hair below their
+    // decimal value (2 h 18 min is 229.99999999999997 hundredths): the nudge
+    // takes back that rounding error, far less than a minute, so 2.3 shows
+    // as "2.3", not "2.30", while a value truly below stays below.
+    const double hundredths = std::trunc(hours * 100.0 + 1e-6);
     if (hundredths == 0 && blankWhenZero)
         return {};
     const QLocale plain = PlainNumbers(locale);

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -225,6 +226,15 @@ bool Database::Finalize(QString* error) {
     return false;
 }
 
+bool Database::checkStatementText(const QString& sql, QString* error) {
+    // The engine pairs half a character with whatever follows it, a closing
+    // quote included, and would run the rest of a text literal as SQL.
+    if (isWellFormedUtf16(sql))
+        return true;
+    setError(error, SF(Str::DbTextToUtf8Failed, {QString::number(EILSEQ)}));
+    return false;
+}
+
 bool Database::Execute(const QString& sql, QString* error) {
     return Execute(sql, nullptr, error);
 }
@@ -235,6 +245,8 @@ bool Database::Execute(const QString& sql, int* newRowId, QString* error) {
         return false;
     }
     if (!Finalize(error))
+        return false;
+    if (!checkStatementText(sql, error))
         return false;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &stmt, nullptr) !=
@@ -270,6 +282,8 @@ int Database::Query(const QString& sql, QString* error) {
         return Failed;
     }
     if (!Finalize(error))
+        return Failed;
+    if (!checkStatementText(sql, error))
         return Failed;
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr) !=
         SQLITE_OK) {
@@ -422,8 +436,40 @@ QString Database::DateTimeLiteral(const DateTime& value) {
 }
 
 QString Database::QuoteText(QStringView text) {
-    QString out = text.toString();
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'') {
+            out += QLatin1String("''");
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.isSurrogate()) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString Database::LimitText(QStringView text, qsizetype maxUnits) {
+    QString out;
+    out.reserve(std::min(text.size(), maxUnits));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (out.size() + 2 > maxUnits)
+                break;
+            out += c;
+            out += text[++i];
+        } else if (!c.isSurrogate()) {
+            if (out.size() + 1 > maxUnits)
+                break;
+            out += c;
+        }
+    }
     return out;
 }
 

@@ -88,7 +88,12 @@ class Database {
     // Decimal seconds for SQL, or "Null" when not set.
     static QString DateTimeLiteral(const DateTime& value);
     // Doubles every single quote; the caller adds the surrounding quotes.
+    // Half of a character (a lone surrogate) becomes U+FFFD: the engine would
+    // otherwise read it together with the closing quote.
     static QString QuoteText(QStringView text);
+    // At most `maxUnits` UTF-16 units of `text`, never cutting a character in
+    // two and without the halves of characters a length-limited field leaves.
+    static QString LimitText(QStringView text, qsizetype maxUnits);
 
     // Blob literals of enciphered values; an empty text on failure.
     // `length` is in UTF-16 units, -1 for the whole text.
@@ -127,6 +132,7 @@ class Database {
     bool finalizeQuietly();
     bool decipherColumn(int index, int& type, QByteArray& payload, QString* error) const;
     bool checkColumn(int index, QString* error) const;
+    static bool checkStatementText(const QString& sql, QString* error);
     QString engineError(Str format) const;
     static int collate(void* self, int lenA, const void* a, int lenB, const void* b);
 

@@ -118,8 +118,10 @@ QString DelayedRemovalFailedText(const QString& name, const QString& error) {
 }
 
 EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form) {
-    const QString last = form.lastName.trimmed().left(EmployeeRecord::kMaxNameLength);
-    const QString first = form.firstName.trimmed().left(EmployeeRecord::kMaxNameLength);
+    const QString last =
+        Database::LimitText(form.lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
+    const QString first =
+        Database::LimitText(form.firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
     if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
         prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
         return {false, EmployeeField::FirstName};
@@ -162,8 +164,10 @@ bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmpl
 
 EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
                                 const EditEmployeeForm& form) {
-    const QString last = form.lastName.trimmed().left(EmployeeRecord::kMaxNameLength);
-    const QString first = form.firstName.trimmed().left(EmployeeRecord::kMaxNameLength);
+    const QString last =
+        Database::LimitText(form.lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
+    const QString first =
+        Database::LimitText(form.firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
     if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
         prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
         return {false, EmployeeField::FirstName};

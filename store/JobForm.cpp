@@ -188,7 +188,8 @@ bool WriteNewJobDefaults(Settings& s, QSettings& store, const JobFormValues& v, 
     s.autobill4Holidays = v.autobill;
     s.autoHrsHoliday = ReadHolidayHours(v.holidayHours, userLocale);
     s.renameItemized = v.renameItemized;
-    s.itemizedName = v.itemizedName.trimmed().left(JobRecord::kMaxItemizedNameLength);
+    s.itemizedName =
+        Database::LimitText(v.itemizedName.trimmed(), JobRecord::kMaxItemizedNameLength).trimmed();
     s.prntOnlyDaysWrkd = v.printOnlyDaysWorked;
 
     bool ok = WriteSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
@@ -213,7 +214,7 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     JobRecord job = current;
 
     // 1. The name.
-    job.name = v.name.trimmed().left(JobRecord::kMaxNameLength);
+    job.name = Database::LimitText(v.name.trimmed(), JobRecord::kMaxNameLength).trimmed();
     if (job.name.isEmpty())
         return Refuse(prompter, Str::JobNameRequired, JobField::Name);
 
@@ -275,7 +276,8 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     }
 
     // 6. The Itemized title and the colours.
-    job.itemizedName = v.itemizedName.trimmed().left(JobRecord::kMaxItemizedNameLength);
+    job.itemizedName =
+        Database::LimitText(v.itemizedName.trimmed(), JobRecord::kMaxItemizedNameLength).trimmed();
     if (v.colors)
         job.colors = *v.colors;
     else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real program against a private home: the first start creates the
 # database with its seven tables and keeps its window open; a second start
-# hands over to the first and ends at once without touching the database.
+# hands over to the first and ends at once without touching the database; after
+# the first is killed, a new start runs.
 set -u
 exe=$1
 home=$(mktemp -d)
@@ -30,4 +31,10 @@ timeout 20 "$exe"; rc=$?
 [ $rc -eq 0 ] || fail "the second instance ended with $rc"
 [ "$(sha256sum "$db")" = "$before" ] || fail "the second instance changed the database"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended when the second started"
+
+# A crash leaves the lock file and the socket behind; the next start must run.
+kill -9 "$first"; wait "$first" 2>/dev/null
+"$exe" & first=$!
+sleep 2
+kill -0 "$first" 2>/dev/null || fail "the program did not start again after the first instance was killed"
 echo "ok"

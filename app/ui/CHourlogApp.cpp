@@ -25,29 +25,15 @@ CHourlogApp::CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart
         m_ctx.workArea = screen->availableGeometry();
 }
 
-void CHourlogApp::bringForward() {
-    QWidget* target = QApplication::activeModalWidget();
-    if (!target) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->isEnabled() && w->isWindow() && (!target || w->isModal()))
-                target = w;
-    }
-    if (!target)
-        return;
-    if (target->isMinimized())
-        target->showNormal();
-    target->raise();
-    target->activateWindow();
-}
-
 int CHourlogApp::run() {
     QString missing;
     if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing)) {
         // The table itself is what failed, so this one text is built in.
-        QMessageBox::critical(nullptr, QString::fromLatin1(AppInfo::kProductName),
-                              QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
-                                             "settings. Contact developers at %1")
-                                  .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
+        QMessageBox::critical(
+            nullptr, QString::fromLatin1(AppInfo::kProductName),
+            QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
+                           "settings. Contact developers at %1")
+                .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
         return 1;
     }
     std::setlocale(LC_ALL, "");
@@ -55,7 +41,8 @@ int CHourlogApp::run() {
     SingleInstance instance(m_ctx.appDataFolder);
     if (!instance.claim())
         return 0;
-    QObject::connect(&instance, &SingleInstance::activationRequested, &instance, [this] { bringForward(); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &instance,
+                     [] { BringProgramForward(); });
 
     WriteProgramInfo(m_ctx, QCoreApplication::applicationFilePath());
 

@@ -10,14 +10,12 @@
 // to one instance, opens the database, runs the main window and writes the
 // exit settings.
 class CHourlogApp {
-public:
+  public:
     CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart);
     // The whole life of the program; returns the process exit code.
     int run();
 
-private:
-    void bringForward();
-
+  private:
     QApplication m_app;
     SystemClock m_clock;
     MessageBoxPrompter m_prompter;

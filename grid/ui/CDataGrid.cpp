@@ -150,7 +150,7 @@ bool CDataGrid::defineColumns(const std::vector<ColumnDef>& defs, bool recompute
     const std::vector<ColumnWidth> w = DefineColumns(defs, maximumViewportSize().width(), recompute, widths());
     for (std::size_t i = 0; i < defs.size(); ++i) {
         Column& c = m_columns[i];
-        c.header = defs[i].header.left(kMaxCellText);
+        c.header = defs[i].header.left(kMaxHeaderText);
         c.width = w[i];
         c.definedFill = defs[i].width == 0;
         c.headerAlign = CellAlign::Center;
@@ -191,7 +191,7 @@ QString CDataGrid::headerText(int column) const {
 bool CDataGrid::setHeaderText(int column, const QString& text) {
     if (column < 0 || column >= columnCount())
         return false;
-    m_columns[std::size_t(column)].header = text.left(kMaxCellText);
+    m_columns[std::size_t(column)].header = text.left(kMaxHeaderText);
     viewport()->update(0, 0, viewport()->width(), m_headerHeight);
     return true;
 }

@@ -316,6 +316,47 @@ TEST_F(DatabaseTest, QuotedTextRoundTrips) {
     EXPECT_EQ(Database::QuoteText(u"it's"), QStringLiteral("it''s"));
 }
 
+// Half of a character (a lone surrogate) makes the engine take the next unit,
+// a closing quote included, as its other half.
+TEST_F(DatabaseTest, HalfCharactersCannotShiftTheQuotes) {
+    const QChar half(0xD83D);
+    const QString quoted =
+        QStringLiteral("'%1', '%2'")
+            .arg(Database::QuoteText(QStringLiteral("a") + half), Database::QuoteText(QStringLiteral("b")));
+    ASSERT_EQ(db.Query(QStringLiteral("SELECT ") + quoted), Database::Row);
+    QString a, b;
+    EXPECT_TRUE(db.ColumnText(0, a));
+    EXPECT_TRUE(db.ColumnText(1, b));
+    EXPECT_EQ(a, QStringLiteral("a\uFFFD"));
+    EXPECT_EQ(b, QStringLiteral("b"));
+    db.Finalize();
+
+    // Built without QuoteText, such a statement is refused before the engine sees it.
+    QString error;
+    EXPECT_FALSE(db.Execute(QStringLiteral("INSERT INTO `v` (`f2`) VALUES ('x") + half + QStringLiteral("')"),
+                            &error));
+    EXPECT_TRUE(error.startsWith(u"Failed to convert string to UTF-8. Code: ")) << error.toStdString();
+    error.clear();
+    EXPECT_EQ(db.Query(QStringLiteral("SELECT '") + half + QStringLiteral("'"), &error), Database::Failed);
+    EXPECT_TRUE(error.startsWith(u"Failed to convert string to UTF-8. Code: ")) << error.toStdString();
+    EXPECT_FALSE(db.HasOpenQuery());
+
+    const QString emoji = QStringLiteral("\U0001F600");
+    const struct {
+        QString text;
+        qsizetype max;
+        QString want;
+    } limits[] = {
+        {QStringLiteral("abc"), 2, QStringLiteral("ab")},
+        {QStringLiteral("a") + emoji, 2, QStringLiteral("a")},
+        {QStringLiteral("a") + emoji, 3, QStringLiteral("a") + emoji},
+        {QStringLiteral("a") + half, 5, QStringLiteral("a")},
+        {QString(QChar(0xDC00)) + QStringLiteral("b"), 5, QStringLiteral("b")},
+    };
+    for (const auto& c : limits)
+        EXPECT_EQ(Database::LimitText(c.text, c.max), c.want) << c.max;
+}
+
 TEST_F(DatabaseTest, DateTimeColumnsAndLiterals) {
     EXPECT_EQ(Database::DateTimeLiteral(DateTime()), QStringLiteral("Null"));
     EXPECT_EQ(Database::DateTimeLiteral(DateTime::fromQDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0)))),

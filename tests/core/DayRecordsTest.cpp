@@ -5,8 +5,10 @@
 #include "store/Employees.h"
 #include "support/FakeClipboard.h"
 #include "support/PromptTranscript.h"
+#include "support/QtPrinters.h"
 #include "support/TimeSheetDb.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +195,57 @@ TEST(DayRecords, ACellEditThatEmptiesTheRecordRemovesIt) {
     ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(4), SheetColItemized, QString()));
     EXPECT_EQ(s.recordCount(), 0);
     EXPECT_TRUE(s.t.prompter.calls.empty());
+}
+
+// The process's time zone for the life of one test.
+class TimeZoneForTest {
+  public:
+    explicit TimeZoneForTest(const char* zone)
+        : m_old(qgetenv("TZ")), m_hadOld(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneForTest() {
+        if (m_hadOld)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+TEST(DayRecords, DaylightSavingDaysKeepTheWallClock) {
+    const TimeZoneForTest zone("America/New_York");
+    // 2:30 AM does not exist on 8 March 2026 there and 1:30 AM happens twice
+    // on 1 November; the store keeps the clock reading all the same.
+    const struct {
+        QDate day;
+        const char* typedIn;
+        QTime in;
+        const char* overtime; // both days are Sundays: no workday
+    } cases[] = {{QDate(2026, 3, 8), "2:30 AM", QTime(2, 30), "8.5"},
+                 {QDate(2026, 11, 1), "1:30 AM", QTime(1, 30), "9.5"}};
+    // The zone is in effect (summer time in July).
+    ASSERT_EQ(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), -4 * 3600);
+    for (const auto& c : cases) {
+        Sheet s;
+        s.t.clock.set(QDateTime(c.day, QTime(12, 0)));
+        s.showMonth(c.day.year(), c.day.month());
+        ASSERT_TRUE(s.load());
+        const int r = Sheet::row(c.day.day());
+        ASSERT_TRUE(s.sheet.SaveCell(r, SheetColTimeIn, QString::fromLatin1(c.typedIn)));
+        ASSERT_TRUE(s.sheet.SaveCell(r, SheetColTimeOut, QStringLiteral("11:00 AM")));
+        const Sheet::Stored stored = s.stored(s.at(c.day.day()).item.recordId);
+        EXPECT_EQ(stored.timeIn.toSeconds(), QDateTime(c.day, c.in, Qt::UTC).toSecsSinceEpoch()) << c.typedIn;
+        EXPECT_EQ(stored.date.toSeconds(), QDateTime(c.day, QTime(0, 0, 30), Qt::UTC).toSecsSinceEpoch());
+        ASSERT_TRUE(s.load()); // the month query finds it on its own day
+        EXPECT_EQ(s.cell(c.day.day(), SheetColTimeIn), QString::fromLatin1(c.typedIn));
+        EXPECT_EQ(s.cell(c.day.day(), SheetColOvertime), QString::fromLatin1(c.overtime)) << c.typedIn;
+    }
 }
 
 TEST(DayRecords, LongTextsAreCutAndTheWarningSounds) {
@@ -446,6 +499,37 @@ TEST(DayRecords, CopyLineAndPasteLineOnAHoliday) {
     // A pasted text that is not a line is refused.
     s.clipboard.content = QStringLiteral("a\tb");
     EXPECT_FALSE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(26), 0));
+}
+
+TEST(DayRecords, OnlyTheHolidayNameThatLoadingAddedIsTakenOff) {
+    Sheet s;
+    const int christmas = s.addRecord(25, {QTime(11, 0), {}, {}, QTime(12, 0), {}, QStringLiteral("party")});
+    s.addRecord(24, {QTime(10, 0), {}, {}, QTime(14, 0), {}, QStringLiteral("Christmas shopping")});
+    ASSERT_TRUE(s.load());
+
+    // A comment that merely starts with the day's holiday name is the user's own.
+    for (const QString& text : {QStringLiteral("Christmas shopping"), QStringLiteral("Christmas:x")}) {
+        s.clipboard.content = text;
+        ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(25), SheetColComments));
+        EXPECT_EQ(s.stored(christmas).comments, text);
+    }
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(24), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(25), 0));
+    EXPECT_EQ(s.stored(christmas).comments, QStringLiteral("Christmas shopping"));
+    EXPECT_EQ(s.cell(25, SheetColComments), QStringLiteral("Christmas: Christmas shopping"));
+    // The name alone is what a holiday without comments shows.
+    s.clipboard.content = QStringLiteral("Christmas");
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(25), SheetColComments));
+    EXPECT_EQ(s.stored(christmas).comments, QString());
+
+    // A holiday's line or comment copied onto another day leaves its name behind.
+    s.sheet.SaveCell(Sheet::row(25), SheetColComments, QStringLiteral("party"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(25), 0));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(28), 0));
+    EXPECT_EQ(s.stored(s.at(28).item.recordId).comments, QStringLiteral("party"));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopy, Sheet::row(25), SheetColComments));
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(29), SheetColComments));
+    EXPECT_EQ(s.stored(s.at(29).item.recordId).comments, QStringLiteral("party"));
 }
 
 TEST(DayRecords, CutLineAndClearLine) {

@@ -191,6 +191,29 @@ TEST_F(EmployeesTest, EditKeepsItsOwnNameAndGuardsThePassword) {
     EXPECT_EQ(Transcript(p), L({QStringLiteral("message(error): Failed to load employee record:\n\n")}));
 }
 
+// A name field cut at its length limit can end in half of a character (the
+// first unit of an emoji). That half must neither reach the SQL, where the
+// engine would take it together with the closing quote and read the rest of
+// the statement as SQL, nor turn a name that fits into an error.
+TEST_F(EmployeesTest, HalfCharactersNeverReachTheSql) {
+    const QChar half(0xD83D);
+    const int ann = add(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("pw"));
+    const int me = add(QStringLiteral("Me"), QStringLiteral("Too"));
+    const EditEmployeeForm edit{QStringLiteral("A") + half, QStringLiteral("|| '' --"), QString(), QString()};
+    const EmployeeFormResult r = EditEmployee(db, p, me, edit);
+    EXPECT_TRUE(r.accepted) << p.messages().join(u'|').toStdString();
+    EXPECT_EQ(load(ann).lastName, QStringLiteral("Lee"));
+    EXPECT_EQ(load(me).lastName, QStringLiteral("A"));
+    EXPECT_EQ(load(me).firstName, QStringLiteral("|| '' --"));
+
+    // 255 letters and an emoji: the field keeps 256 units, the last one half.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString cut = (QString(255, u'b') + emoji).left(EmployeeRecord::kMaxNameLength);
+    EXPECT_EQ(load(add(cut, QStringLiteral("Cut"))).firstName, QString(255, u'b'));
+    const QString whole = QString(254, u'c') + emoji;
+    EXPECT_EQ(load(add(whole, QStringLiteral("Whole"))).firstName, whole);
+}
+
 TEST_F(EmployeesTest, RemovalIsDueOnTheThirtiethDayAtMidnight) {
     const int id = add(QStringLiteral("Ann"), QString(), QStringLiteral("pw"));
     EXPECT_EQ(RemovalState(load(id), t.clock.now()), RemovalNone);

@@ -84,6 +84,7 @@ TEST(HolidayFile, ReadsDefinitionLines) {
         {"a name without quotes", "  1,0,0,7,4,  Fourth  ", {"1|0|0|2000-07-04|Fourth"}},
         {"an extra comma before the name", "1,0,0,7,4,,\"Fourth\"", {"1|0|0|2000-07-04|Fourth"}},
         {"an impossible fixed date stays undated", "1,0,0,2,31,\"X\"", {"1|0|0|none|X"}},
+        {"a saved undated definition", "2,5,1,-1,-1,\"Y\"", {"2|5|1|none|Y"}},
         {"a fixed line keeps ordinal and weekday", "1,3,6,2,29,\"Leap\"", {"1|3|6|2000-02-29|Leap"}},
         {"empty and odd numbers read as 0 and leading digits", "1,,x,3x,2,\"N\"", {"1|0|0|2000-03-02|N"}},
     };
@@ -103,6 +104,7 @@ TEST(HolidayFile, UnreadableLinesRejectTheWholeFile) {
         "1,0,0,12",         // four fields
         "2,0,1,5,0,\"X\"",  // day 0 on a relative line
         "1,0,0,1,32,\"X\"", // day 32
+        "1,0,0,-1,1,\"X\"", // month -1 with a day
         "Christmas",
     };
     for (const char* line : lines) {
@@ -126,6 +128,9 @@ TEST(HolidayFileCommands, SaveAndLoadRoundTrip) {
     defs.push_back(FixedHoliday(11, 2, QStringLiteral("Day of the Dead, Part \"2\"")));
     defs.push_back(FixedHoliday(2, 29, QStringLiteral("Two\nlines")));
     defs.push_back(RelativeHoliday(4, 3, 3, QStringLiteral("Ünïcödé ✓")));
+    _HOLIDAY_DEF undated = FixedHoliday(2, 28, QStringLiteral("No date")); // as 31 February loads
+    undated.date = DateTime();
+    defs.push_back(undated);
 
     const QString chosen = t.path(QStringLiteral("mine"));
     t.prompter.files = {chosen};

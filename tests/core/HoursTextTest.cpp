@@ -33,7 +33,12 @@ TEST(FormatHours, DecimalsFollowTheTruncatedHundredths) {
         {0.05, true, "0.05", "0,05"},
         {1.1, true, "1.1", "1,1"},
         {12.75, true, "12.75", "12,75"},
-        {1234.5, true, "1234.5", "1234,5"}, // no group separators
+        {359 / 60.0, true, "5.98", "5,98"},         // 5 h 59 min
+        {138 / 60.0, true, "2.3", "2,3"},           // 2 h 18 min, a hair below 2.3 in binary
+        {246 / 60.0, true, "4.1", "4,1"},           // 4 h 6 min, likewise
+        {1 / 60.0 + 65 / 60.0, true, "1.1", "1,1"}, // a sum of two days, likewise
+        {3 / 60.0, true, "0.05", "0,05"},           // 3 min
+        {1234.5, true, "1234.5", "1234,5"},         // no group separators
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatHours(c.hours, c.blankWhenZero, kUs), QString::fromUtf8(c.us)) << c.hours;

@@ -322,6 +322,21 @@ TEST_F(JobsTest, SavedJobReadsBackAsEntered) {
     EXPECT_TRUE(error.isEmpty());
 }
 
+// Fields cut at their length limit may end in half of an emoji; the job
+// still saves, without that half.
+TEST_F(JobsTest, NamesCutAtTheLimitStillSave) {
+    const QString emoji = QStringLiteral("\U0001F600");
+    JobFormValues v = ValidForm((QString(511, u'j') + emoji).left(JobRecord::kMaxNameLength));
+    v.renameItemized = true;
+    v.itemizedName = (QString(254, u'i') + emoji + emoji).left(JobRecord::kMaxItemizedNameLength);
+    const int id = addJob(v);
+    JobRecord job;
+    ASSERT_TRUE(LoadJob(db, id, job, nullptr));
+    EXPECT_EQ(job.name, QString(511, u'j'));
+    EXPECT_EQ(job.itemizedName, QString(254, u'i') + emoji);
+    EXPECT_EQ(settings.itemizedName, job.itemizedName);
+}
+
 TEST_F(JobsTest, AddingADuplicateNameIsRefusedIgnoringCaseButEditingToOneIsNot) {
     const int office = addJob(ValidForm(QStringLiteral("Office")));
     const int shop = addJob(ValidForm(QStringLiteral("Shop")));

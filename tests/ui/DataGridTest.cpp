@@ -138,7 +138,7 @@ TEST_F(GridTest, EnterEditsCommitsAndTheOwnerMayReplaceBothTexts) {
     EXPECT_EQ(editor->text(), QStringLiteral("9:00"));
     EXPECT_EQ(editor->selectedText(), QStringLiteral("9:00"));
     EXPECT_TRUE(editor->hasFocus());
-    EXPECT_EQ(editor->maxLength(), 1024);
+    EXPECT_EQ(editor->maxLength(), kMaxCellText);
     const QRect cell = grid->cellRect(2, 1);
     EXPECT_EQ(editor->geometry(), cell);
     EXPECT_EQ(cell.width(), grid->columnWidth(1) - 1);
@@ -487,6 +487,23 @@ TEST_F(GridTest, SelectedRowPaintsInTheFocusedBackground) {
     EXPECT_EQ(pixel(0), QColor(200, 100, 50));
 }
 
+TEST_F(GridTest, TheLongestCommentSurvivesAnEditUnchanged) {
+    const QString comment = QStringLiteral("Christmas: ") + QString(4096, QLatin1Char('c'));
+    grid->setCellText(3, 8, comment);
+    ASSERT_TRUE(grid->setCurrentCell(3, 8));
+    QString committed;
+    owner.answer = [&](DataGridNotify& n) {
+        if (n.code == DGN_CELL_CHANGED)
+            committed = n.text;
+        return 1;
+    };
+    key(Qt::Key_Return);
+    ASSERT_NE(grid->editorIfEditing(), nullptr);
+    key(Qt::Key_Return);
+    EXPECT_EQ(committed, comment);
+    EXPECT_EQ(grid->cellText(3, 8), comment);
+}
+
 TEST_F(GridTest, OperationsOutOfRangeFailAndChangeNothing) {
     EXPECT_FALSE(grid->setCellText(31, 0, QStringLiteral("x")));
     EXPECT_FALSE(grid->setCellText(0, 9, QStringLiteral("x")));
@@ -498,8 +515,8 @@ TEST_F(GridTest, OperationsOutOfRangeFailAndChangeNothing) {
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_EQ(grid->cellText(0, 9), QString());
 
-    grid->setCellText(1, 8, QString(2000, QLatin1Char('z')));
-    EXPECT_EQ(grid->cellText(1, 8).size(), 1024);
+    grid->setCellText(1, 8, QString(kMaxCellText + 100, QLatin1Char('z')));
+    EXPECT_EQ(grid->cellText(1, 8).size(), kMaxCellText);
     EXPECT_TRUE(grid->setCellAttribute(1, 1, GridAttrAlignment, int(CellAlign::Left)));
     EXPECT_EQ(grid->cellAlignment(1, 1), CellAlign::Left);
     EXPECT_TRUE(grid->setCellAttribute(1, 0, GridAttrFontFlags, kCellFontBold));
