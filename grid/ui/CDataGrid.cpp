@@ -223,12 +223,9 @@ int CDataGrid::addRow(const QString& firstText, qint64 itemValue, ColorRef backg
 void CDataGrid::clearRows() {
     if (!m_created)
         return;
-    if (m_editing) {
-        m_editing = false;
-        if (m_editor->hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        m_editor->hide();
-    }
+    // What was typed is handed to the owner while its row still exists,
+    // instead of vanishing with the rows.
+    commitEdit();
     m_rows.clear();
     m_curRow = -1;
     m_curCol = -1;
@@ -579,8 +576,12 @@ bool CDataGrid::beginEdit(int row, int column, EditTrigger trigger, const QStrin
         return false;
     if ((trigger == EditTrigger::DoubleClick || trigger == EditTrigger::Menu) && !cellWhollyVisible(row, column))
         return false;
-    if (row != m_curRow || column != m_curCol)
+    if (row != m_curRow || column != m_curCol) {
         moveCurrent(row, column, false);
+        // The owner hears of the move and may have rebuilt the rows.
+        if (!validCell(row, column))
+            return false;
+    }
     ensureCurrentCellVisible(true);
 
     QString text;
@@ -682,6 +683,13 @@ bool CDataGrid::eventFilter(QObject* watched, QEvent* event) {
 // ---- keyboard
 
 void CDataGrid::keyPressEvent(QKeyEvent* event) {
+    // Keys the editor leaves alone (Up, Down, Page Up, the menu key ...) come
+    // here through the viewport; acting on them would move the cursor or run
+    // commands away from the cell being typed.
+    if (m_editing) {
+        event->ignore();
+        return;
+    }
     if (m_mode != ModeTable || !m_created || m_curRow < 0 || m_curRow >= rowCount()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -756,8 +764,11 @@ void CDataGrid::openCellMenuAtCurrent() {
 void CDataGrid::moveCursorBy(NavKey key) {
     const int page = PageRows(viewport()->height(), m_headerHeight, m_rowHeight);
     const Cell to = Navigate(Cell{m_curRow, std::max(0, m_curCol)}, key, rowCount(), columnCount(), page);
-    if (to.row == m_curRow && to.column == m_curCol)
+    if (to.row == m_curRow && to.column == m_curCol) {
+        // Nothing to move at the edge, but the cell may be scrolled away.
+        ensureCurrentCellVisible(true);
         return;
+    }
     if (to.row != m_curRow)
         moveCurrent(to.row, to.column, false);
     else
@@ -894,7 +905,11 @@ void CDataGrid::mouseMoveEvent(QMouseEvent* event) {
 void CDataGrid::wheelEvent(QWheelEvent* event) {
     if (m_mode == ModeStartPage)
         return;
-    const int notches = event->angleDelta().y() / 120;
+    // Touchpads and fine wheels send parts of a notch; keep the rest for the
+    // next event so that they scroll too.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
     if (notches != 0)
         verticalScrollBar()->setValue(scrollY() - notches * (m_rowHeight - 1));
     event->accept();
@@ -962,6 +977,11 @@ void CDataGrid::openCellMenu(int row, int column, const QPoint& globalPos) {
     QAction* chosen = m_menuRunner ? m_menuRunner(menu, globalPos) : menu.exec(globalPos);
     if (!chosen || !chosen->isEnabled())
         return;
+    // The menu runs its own event loop: the rows may have been rebuilt meanwhile.
+    if (!validCell(row, column)) {
+        beep();
+        return;
+    }
     const int code = chosen->data().toInt();
     if (code == GridCmdEdit) {
         if (!beginEdit(row, column, EditTrigger::Menu))
@@ -1224,15 +1244,25 @@ void CDataGrid::startPageRelease(const QPoint& pos) {
     const int hit = StartPageHitTest(m_startPlacement, pos);
     if (hit == -1)
         return;
+    // A double click releases twice, and the owner's answer (a dialog, the
+    // table's pending input) runs event loops: while one click is on its way
+    // or being served, further releases are dropped, so that a double click
+    // on the link opens one dialog.
+    if (m_startClickPending)
+        return;
     const int kind = hit == kStartPageHitLink ? StartPageClickLink : StartPageClickItem;
     const qint64 value = hit >= 0 ? m_startItems[std::size_t(hit)].item.value : 0;
+    m_startClickPending = true;
     // Posted, so that the owner may rebuild the grid from inside its handler.
     QTimer::singleShot(0, this, [this, kind, value] {
-        DataGridNotify n;
-        n.code = DGN_START_PAGE_CLICK;
-        n.kind = kind;
-        n.itemValue = value;
-        if (notify(n) == 0)
-            beep();
+        if (m_mode == ModeStartPage) {
+            DataGridNotify n;
+            n.code = DGN_START_PAGE_CLICK;
+            n.kind = kind;
+            n.itemValue = value;
+            if (notify(n) == 0)
+                beep();
+        }
+        m_startClickPending = false;
     });
 }

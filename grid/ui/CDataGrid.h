@@ -257,6 +257,7 @@ private:
     int m_dragColumn = -1;
     bool m_dragging = false;
     int m_pressedHeader = -1;
+    int m_wheelRest = 0; // wheel turn short of a whole notch
 
     QFont m_headerFont;
     QFont m_cellFont;
@@ -277,6 +278,7 @@ private:
     std::vector<StartEntry> m_startItems;
     bool m_startLinkHover = false;
     int m_startHover = -1;
+    bool m_startClickPending = false; // a click is posted to the owner or being served
     QFont m_startFont;
     QFont m_startBold;
     QFont m_startUnderline;

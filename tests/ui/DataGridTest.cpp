@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -262,6 +263,104 @@ TEST_F(GridTest, EditorFollowsTheCellAndHidesWhileScrolledAway) {
     EXPECT_EQ(grid->editorIfEditing()->geometry(), grid->cellRect(0, 1));
     key(Qt::Key_Return);
     EXPECT_EQ(owner.log.last(), QStringLiteral("CELL_CHANGED 0,1 item=100 '4'"));
+}
+
+TEST_F(GridTest, KeysTheEditorLeavesAloneDoNotMoveTheGridUnderIt) {
+    bool menuOpened = false;
+    grid->setMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
+        menuOpened = true;
+        return nullptr;
+    });
+    key(Qt::Key_Return);
+    key(Qt::Key_8, QStringLiteral("8"));
+    for (int k : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Menu})
+        key(k);
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_FALSE(menuOpened);
+    ASSERT_TRUE(grid->isEditorInView());
+    key(Qt::Key_Return);
+    EXPECT_EQ(owner.log, (QStringList{"BEGIN_EDIT 0,1 ''", "CELL_CHANGED 0,1 item=100 '8'"}));
+}
+
+TEST_F(GridTest, ClearingTheRowsOrShowingTheStartPageCommitsThePendingEdit) {
+    int rowsSeen = -1;
+    owner.answer = [&](DataGridNotify& n) {
+        if (n.code == DGN_CELL_CHANGED)
+            rowsSeen = n.grid->rowCount();
+        return 1;
+    };
+    key(Qt::Key_Return);
+    key(Qt::Key_7, QStringLiteral("7"));
+    grid->clearRows();
+    EXPECT_EQ(owner.log, (QStringList{"BEGIN_EDIT 0,1 ''", "CELL_CHANGED 0,1 item=100 '7'"}));
+    EXPECT_EQ(rowsSeen, 31); // told while the row still exists
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_FALSE(grid->editorIfEditing());
+
+    owner.log.clear();
+    grid->addRow(QStringLiteral("Day 1"), 100, 0xFFFFFF, 0);
+    grid->setCellReadOnly(0, 8, false);
+    grid->setCurrentCell(0, 8);
+    owner.log.clear();
+    key(Qt::Key_Return);
+    key(Qt::Key_N, QStringLiteral("n"));
+    ASSERT_TRUE(grid->setMode(CDataGrid::ModeStartPage));
+    EXPECT_EQ(owner.log, (QStringList{"BEGIN_EDIT 0,8 ''", "CELL_CHANGED 0,8 item=100 'n'"}));
+}
+
+TEST_F(GridTest, KeysAtTheEdgeStillBringTheCurrentCellIntoView) {
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_FALSE(grid->isRowVisible(0));
+    key(Qt::Key_Up);
+    EXPECT_TRUE(grid->isRowVisible(0));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(owner.log.isEmpty()); // nothing moved
+}
+
+TEST_F(GridTest, WheelTurnsShortOfANotchAddUp) {
+    auto turn = [&](int delta) {
+        QWheelEvent e(QPointF(100, 100), QPointF(vp()->mapToGlobal(QPoint(100, 100))), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp(), &e);
+    };
+    turn(-40);
+    turn(-40);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    turn(-40);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->rowHeight() - 1);
+    turn(-360);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 4 * (grid->rowHeight() - 1));
+}
+
+TEST_F(GridTest, OwnerRebuildingTheRowsMeanwhileIsSafe) {
+    // The rows are rebuilt while the cell menu is open: its command has no cell left.
+    owner.answer = [](DataGridNotify&) { return 1; };
+    grid->setMenuRunner([&](QMenu& menu, const QPoint&) -> QAction* {
+        grid->clearRows();
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == GridCmdCopy && !a->isSeparator())
+                return a;
+        return nullptr;
+    });
+    grid->openCellMenu(6, 7, QPoint());
+    EXPECT_TRUE(owner.withoutQueries().filter(QStringLiteral("COMMAND")).isEmpty());
+    EXPECT_EQ(prompter.count(FakePrompter::Kind::Sound), 1);
+
+    // The rows are rebuilt when the cursor moves to the cell about to be edited.
+    for (int d = 0; d < 31; ++d)
+        grid->addRow(QString(), d, 0, 0);
+    grid->setCellReadOnly(5, 1, false);
+    grid->setCurrentCell(0, 1);
+    owner.answer = [&](DataGridNotify& n) {
+        if (n.code == DGN_CURSOR_MOVED && n.selected == 1)
+            grid->clearRows();
+        return 1;
+    };
+    owner.log.clear();
+    EXPECT_FALSE(grid->beginEdit(5, 1, CDataGrid::EditTrigger::Key));
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_TRUE(owner.log.filter(QStringLiteral("BEGIN_EDIT")).isEmpty()); // no edit of a row that is gone
 }
 
 TEST_F(GridTest, ClickMovesTheCursorAndDoubleClickEdits) {

@@ -93,6 +93,28 @@ TEST_F(StartPage, HoverShowsAHandAndAClickIsPostedToTheOwner) {
     EXPECT_EQ(prompter.count(FakePrompter::Kind::Sound), 1);
 }
 
+TEST_F(StartPage, DoubleClickOnALinkReachesTheOwnerOnce) {
+    enter(3);
+    const StartPagePlacement& p = grid.startPagePlacement();
+    int dialogs = 0;
+    owner.answer = [&](DataGridNotify& n) {
+        if (n.kind == StartPageClickLink) {
+            ++dialogs;
+            QApplication::processEvents(); // a modal dialog runs its own loop
+        }
+        return 1;
+    };
+    doubleClick(grid.viewport(), p.link.center());
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(owner.log, (QStringList{"START_PAGE_CLICK kind=2 value=0"}));
+
+    // Once served, the next click goes through again.
+    click(grid.viewport(), p.items[0].center());
+    QApplication::processEvents();
+    EXPECT_EQ(owner.log.last(), QStringLiteral("START_PAGE_CLICK kind=1 value=500"));
+}
+
 TEST_F(StartPage, BackToTheTableShowsTheRowsAgain) {
     enter(2);
     EXPECT_EQ(grid.mode(), CDataGrid::ModeStartPage);
