@@ -7,6 +7,8 @@
 #include "store/Database.h"
 #include "store/SHA1.h"
 
+#include <optional>
+
 namespace {
 
 QString Quoted(const QString& text) {
@@ -117,25 +119,49 @@ QString DelayedRemovalFailedText(const QString& name, const QString& error) {
     return SF(Str::DelayedRemovalFailed, {name, error, QString::fromLatin1(AppInfo::kSupportAddress)});
 }
 
-EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form) {
-    const QString last =
-        Database::LimitText(form.lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
-    const QString first =
-        Database::LimitText(form.firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
-    if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
+namespace {
+// The two names of an employee form, trimmed and cut to their limit.
+struct CheckedNames {
+    QString last, first;
+};
+
+// Checks the names of the add and edit forms: not both blank and not those of
+// another employee (`selfId`, -1 when adding). A refusal is told to the user
+// and gives the field to focus; `failText` heads a failed lookup.
+std::optional<CheckedNames> CheckEmployeeNames(Database& db, Prompter& prompter, const QString& lastName,
+                                               const QString& firstName, int selfId, Str failText,
+                                               EmployeeFormResult& refusal) {
+    CheckedNames n{Database::LimitText(lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed(),
+                   Database::LimitText(firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed()};
+    if (FirstSpaceLast(n.first, n.last).trimmed().isEmpty()) {
         prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
-        return {false, EmployeeField::FirstName};
+        refusal = {false, EmployeeField::FirstName};
+        return std::nullopt;
     }
     QString error;
-    const int taken = NameTaken(db, last, first, -1, &error);
+    const int taken = NameTaken(db, n.last, n.first, selfId, &error);
     if (taken < 0) {
-        prompter.message(Joined(S(Str::EmpAddFailed), error), PromptIcon::Error);
-        return {false, EmployeeField::None};
+        prompter.message(Joined(S(failText), error), PromptIcon::Error);
+        refusal = {false, EmployeeField::None};
+        return std::nullopt;
     }
     if (taken > 0) {
-        prompter.message(SF(Str::EmpNameExists, {FirstSpaceLast(first, last)}), PromptIcon::Error);
-        return {false, EmployeeField::FirstName};
+        prompter.message(SF(Str::EmpNameExists, {FirstSpaceLast(n.first, n.last)}), PromptIcon::Error);
+        refusal = {false, EmployeeField::FirstName};
+        return std::nullopt;
     }
+    return n;
+}
+} // namespace
+
+EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form) {
+    EmployeeFormResult refusal;
+    const auto names = CheckEmployeeNames(db, prompter, form.lastName, form.firstName, -1, Str::EmpAddFailed, refusal);
+    if (!names)
+        return refusal;
+    const QString& last = names->last;
+    const QString& first = names->first;
+    QString error;
     const QString hash = db.EncryptText(PasswordHash(form.password), -1, &error);
     const QString removal = hash.isEmpty() ? QString() : db.EncryptDateTime(DateTime(), &error);
     int newId = 0;
@@ -164,24 +190,14 @@ bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmpl
 
 EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
                                 const EditEmployeeForm& form) {
-    const QString last =
-        Database::LimitText(form.lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
-    const QString first =
-        Database::LimitText(form.firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed();
-    if (FirstSpaceLast(first, last).trimmed().isEmpty()) {
-        prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
-        return {false, EmployeeField::FirstName};
-    }
+    EmployeeFormResult refusal;
+    const auto names =
+        CheckEmployeeNames(db, prompter, form.lastName, form.firstName, employeeId, Str::EmpEditFailed, refusal);
+    if (!names)
+        return refusal;
+    const QString& last = names->last;
+    const QString& first = names->first;
     QString error;
-    const int taken = NameTaken(db, last, first, employeeId, &error);
-    if (taken < 0) {
-        prompter.message(Joined(S(Str::EmpEditFailed), error), PromptIcon::Error);
-        return {false, EmployeeField::None};
-    }
-    if (taken > 0) {
-        prompter.message(SF(Str::EmpNameExists, {FirstSpaceLast(first, last)}), PromptIcon::Error);
-        return {false, EmployeeField::FirstName};
-    }
     EmployeeRecord e;
     if (!LoadEmployee(db, employeeId, e, &error)) {
         prompter.message(Joined(S(Str::EmpLoadFailed), error), PromptIcon::Error);
