@@ -70,8 +70,8 @@ QTime DateTime::time() const {
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - floorDiv(ms, kMsPerDay) * kMsPerDay));
 }
 
-QDateTime DateTime::toQDateTime(Qt::TimeSpec spec) const {
+QDateTime DateTime::toQDateTime(Qt::TimeSpec timeSpec) const {
     if (!m_valid)
         return QDateTime();
-    return QDateTime(date(), time(), spec);
+    return QDateTime(date(), time(), timeSpec);
 }

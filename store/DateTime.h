@@ -27,7 +27,7 @@ class DateTime {
     static DateTime fromDays(double days);
     static DateTime invalid() { return DateTime(); }
 
-    // The wall-clock reading of `dt` in its own time spec; not set when `dt` is invalid.
+    // The wall-clock reading of `dt` in its own time zone kind; not set when `dt` is invalid.
     static DateTime fromQDateTime(const QDateTime& dt);
     static DateTime fromDateAndTime(QDate date, QTime time);
     // Midnight of `date`.
@@ -46,8 +46,8 @@ class DateTime {
     // values give an invalid QDate/QTime.
     QDate date() const;
     QTime time() const;
-    // The same reading as a QDateTime in `spec` (local wall clock by default).
-    QDateTime toQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
+    // The same reading as a QDateTime in `timeSpec` (local wall clock by default).
+    QDateTime toQDateTime(Qt::TimeSpec timeSpec = Qt::LocalTime) const;
 
     friend bool operator==(const DateTime& a, const DateTime& b) {
         return a.m_valid == b.m_valid && (!a.m_valid || a.m_days == b.m_days);

@@ -71,11 +71,16 @@ struct Office {
     }
 };
 
+// Starts an edit of a cell the way a user does: by typing its first character on the grid.
+void startTyping(CHourlogDlg& w, int row, int column, const QString& first) {
+    ASSERT_TRUE(w.grid()->setCurrentCell(row, column));
+    typeText(w.grid(), first);
+    ASSERT_NE(w.grid()->editorIfEditing(), nullptr);
+}
+
 void typeTime(CHourlogDlg& w, int row, int column, const QString& text) {
-    CDataGrid* grid = w.grid();
-    ASSERT_TRUE(grid->setCurrentCell(row, column));
-    typeText(grid, text.left(1));
-    QLineEdit* editor = grid->editorIfEditing();
+    startTyping(w, row, column, text.left(1));
+    QLineEdit* editor = w.grid()->editorIfEditing();
     ASSERT_NE(editor, nullptr);
     typeText(editor, text.mid(1));
     key(editor, Qt::Key_Return);
@@ -223,9 +228,7 @@ TEST(MainWindow, EscapeInTheGridNeverClosesTheWindow) {
     ASSERT_TRUE(w.initialize());
     w.show();
     ASSERT_TRUE(w.selectEmployee(o.annId));
-    ASSERT_TRUE(w.grid()->setCurrentCell(2, SheetColTimeIn));
-    typeText(w.grid(), QStringLiteral("7"));
-    ASSERT_NE(w.grid()->editorIfEditing(), nullptr);
+    startTyping(w, 2, SheetColTimeIn, QStringLiteral("7"));
     key(w.grid()->editorIfEditing(), Qt::Key_Escape);
     EXPECT_EQ(w.grid()->editorIfEditing(), nullptr);
     key(w.grid(), Qt::Key_Escape);
@@ -239,9 +242,7 @@ TEST(MainWindow, TypingInProgressIsSavedWhenTheMonthChanges) {
     ASSERT_TRUE(w.initialize());
     w.show();
     ASSERT_TRUE(w.selectEmployee(o.annId));
-    ASSERT_TRUE(w.grid()->setCurrentCell(2, SheetColTimeIn));
-    typeText(w.grid(), QStringLiteral("8"));
-    ASSERT_NE(w.grid()->editorIfEditing(), nullptr);
+    startTyping(w, 2, SheetColTimeIn, QStringLiteral("8"));
     w.nextMonth();
     QApplication::processEvents();
     w.previousMonth();
