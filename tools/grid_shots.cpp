@@ -3,6 +3,7 @@
 //   cmake -S . -B build/tools -G Ninja -DQM_TOOLS=ON -DQM_TESTS=OFF -DQM_BENCH=OFF
 //   cmake --build build/tools --target qm_grid_shots
 //   QT_QPA_PLATFORM=offscreen build/tools/qm_grid_shots /tmp/shots
+#include "app/MainWindowCore.h"
 #include "app/StringTable.h"
 #include "grid/ColorScheme.h"
 #include "grid/ui/CDataGrid.h"
@@ -42,16 +43,7 @@ int main(int argc, char** argv) {
     window.resize(1180, 700);
     auto* grid = new CDataGrid(&window);
     grid->create(&owner, 9, QRect(6, 6, 1168, 688));
-    grid->defineColumns({{QStringLiteral("Date"), 200},
-                         {QStringLiteral("Time In"), 88},
-                         {QStringLiteral("Lunch In"), 88},
-                         {QStringLiteral("Lunch Out"), 88},
-                         {QStringLiteral("Time Out"), 88},
-                         {QStringLiteral("Hrs"), 54},
-                         {QStringLiteral("Over"), 54},
-                         {QStringLiteral("Itemized"), 210},
-                         {QStringLiteral("Comments"), 0}},
-                        true);
+    grid->defineColumns(DefaultSheetColumns(200, 88, S(Str::ColItemized)), true);
     const _COLOR_SCHEME& scheme = Theme(theme);
     const QDate today(2026, 12, 12);
     for (int d = 1; d <= 31; ++d) {

@@ -1,3 +1,5 @@
+#include "app/MainWindowCore.h"
+#include "app/StringTable.h"
 #include "grid/ColorScheme.h"
 #include "grid/ui/CDataGrid.h"
 
@@ -21,16 +23,7 @@ struct FilledGrid {
 
     explicit FilledGrid(int rows) {
         grid->create(&owner, 9, QRect(0, 0, 1180, 700));
-        grid->defineColumns({{QStringLiteral("Date"), 200},
-                             {QStringLiteral("Time In"), 88},
-                             {QStringLiteral("Lunch In"), 88},
-                             {QStringLiteral("Lunch Out"), 88},
-                             {QStringLiteral("Time Out"), 88},
-                             {QStringLiteral("Hrs"), 54},
-                             {QStringLiteral("Over"), 54},
-                             {QStringLiteral("Itemized"), 210},
-                             {QStringLiteral("Comments"), 0}},
-                            true);
+        grid->defineColumns(DefaultSheetColumns(200, 88, S(Str::ColItemized)), true);
         const _COLOR_SCHEME& s = Theme(0);
         for (int r = 0; r < rows; ++r) {
             const DayKind kind = r % 7 == 6 ? DayKind::Sunday : r % 29 == 24 ? DayKind::Holiday : DayKind::Weekday;

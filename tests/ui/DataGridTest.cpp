@@ -1,3 +1,5 @@
+#include "app/MainWindowCore.h"
+#include "app/StringTable.h"
 #include "GridTestSupport.h"
 #include "support/FakePrompter.h"
 
@@ -15,9 +17,7 @@ using namespace gridlayout;
 namespace {
 
 std::vector<ColumnDef> timeSheetColumns() {
-    return {{QStringLiteral("Date"), 200},   {QStringLiteral("Time In"), 88},  {QStringLiteral("Lunch In"), 88},
-            {QStringLiteral("Lunch Out"), 88}, {QStringLiteral("Time Out"), 88}, {QStringLiteral("Hrs"), 54},
-            {QStringLiteral("Over"), 54},    {QStringLiteral("Itemized"), 210}, {QStringLiteral("Comments"), 0}};
+    return DefaultSheetColumns(200, 88, S(Str::ColItemized));
 }
 
 class GridTest : public ::testing::Test {
