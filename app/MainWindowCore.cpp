@@ -1,6 +1,6 @@
 #include "app/MainWindowCore.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "hours/DayRow.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"

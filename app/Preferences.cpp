@@ -1,7 +1,7 @@
 #include "app/Preferences.h"
 
-#include "app/AppInfo.h"
-#include "app/StringTable.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
 
 bool CompactDatabase(Database& db, const AppContext& ctx) {
     QString error;

@@ -1,8 +1,8 @@
 #include "app/StartUp.h"
 
-#include "app/AppInfo.h"
-#include "app/Paths.h"
-#include "app/StringTable.h"
+#include "base/AppInfo.h"
+#include "base/Paths.h"
+#include "base/StringTable.h"
 #include "hours/DayRow.h"
 #include "store/DatabaseFile.h"
 #include "store/Versions.h"

@@ -1,13 +1,13 @@
 // Day records and job removal on a database of a million day records:
 // 100 employees with 10,000 days each (27 years), 10 of them on the job that
 // is removed (100,000 records), 90 on the job whose month is shown.
-#include "app/Clock.h"
-#include "app/Prompter.h"
-#include "app/StringTable.h"
-#include "app/TextClipboard.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
+#include "base/StringTable.h"
+#include "base/TextClipboard.h"
 #include "hours/DayRecords.h"
 #include "hours/DayRow.h"
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"

@@ -1,6 +1,6 @@
 // Hours calculation speed: one day, one hours text, and one month of an
 // employee's time sheet on databases of a thousand and of a million records.
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "hours/DayRow.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"

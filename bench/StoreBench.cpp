@@ -1,4 +1,4 @@
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/EncryptedValue.h"

@@ -1,8 +1,8 @@
 #include "hours/DayRecords.h"
 
-#include "app/Clock.h"
-#include "app/Prompter.h"
-#include "app/TextClipboard.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
+#include "base/TextClipboard.h"
 #include "grid/TimeInput.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"

@@ -1,8 +1,8 @@
 #include "hours/HolidayFile.h"
 
-#include "app/AppContext.h"
-#include "app/AppInfo.h"
-#include "app/StringTable.h"
+#include "base/AppContext.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
 #include "hours/Holidays.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hours/HolidayInfo.h"
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 #include "store/DateTime.h"
 
 #include <QDate>

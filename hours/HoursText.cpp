@@ -1,7 +1,7 @@
 #include "hours/HoursText.h"
 
-#include "app/Prompter.h"
-#include "app/StringTable.h"
+#include "base/Prompter.h"
+#include "base/StringTable.h"
 
 #include <cmath>
 

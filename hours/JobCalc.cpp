@@ -1,6 +1,6 @@
 #include "hours/JobCalc.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "hours/Holidays.h"
 #include "store/Database.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 #include "hours/HoursCalc.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "store/Confirmation.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 QString ConfirmationReduce(const QString& text) {
     QString out;

@@ -1,6 +1,6 @@
 #include "store/Database.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "store/EncryptedValue.h"
 #include "store/SHA1.h"
 

@@ -1,9 +1,9 @@
 #include "store/DatabaseFile.h"
 
-#include "app/AppInfo.h"
-#include "app/Clock.h"
-#include "app/StringTable.h"
-#include "hours/HolidayStore.h"
+#include "base/AppInfo.h"
+#include "base/Clock.h"
+#include "base/StringTable.h"
+#include "store/HolidayStore.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 

@@ -1,9 +1,9 @@
 #include "store/Employees.h"
 
-#include "app/AppInfo.h"
-#include "app/Clock.h"
-#include "app/Prompter.h"
-#include "app/StringTable.h"
+#include "base/AppInfo.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
+#include "base/StringTable.h"
 #include "store/Database.h"
 #include "store/SHA1.h"
 

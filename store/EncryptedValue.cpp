@@ -1,6 +1,6 @@
 #include "store/EncryptedValue.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "store/Jobs.h"
 
-#include "app/Prompter.h"
-#include "app/StringTable.h"
+#include "base/Prompter.h"
+#include "base/StringTable.h"
 #include "store/Confirmation.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"

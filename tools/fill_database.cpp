@@ -2,8 +2,8 @@
 // and month loads on a large file:
 //   qm_fill_database <database file> <employees> <years>
 // Each employee gets a record for every weekday of the years before today.
-#include "app/AppInfo.h"
-#include "app/Clock.h"
+#include "base/AppInfo.h"
+#include "base/Clock.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"

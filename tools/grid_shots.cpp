@@ -4,7 +4,7 @@
 //   cmake --build build/tools --target qm_grid_shots
 //   QT_QPA_PLATFORM=offscreen build/tools/qm_grid_shots /tmp/shots
 #include "app/MainWindowCore.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "grid/ColorScheme.h"
 #include "grid/ui/CDataGrid.h"
 #include "grid/ui/CEditColorScheme.h"

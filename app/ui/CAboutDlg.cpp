@@ -1,7 +1,7 @@
 #include "app/ui/CAboutDlg.h"
 
-#include "app/AppInfo.h"
-#include "app/StringTable.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

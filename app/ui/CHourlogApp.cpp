@@ -1,8 +1,8 @@
 #include "app/ui/CHourlogApp.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "app/StartUp.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "app/ui/CHourlogDlg.h"
 #include "app/ui/SingleInstance.h"
 

@@ -1,8 +1,8 @@
 #include "app/ui/CHourlogDlg.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "app/Preferences.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CPreferences.h"
@@ -13,7 +13,7 @@
 #include "store/Employees.h"
 #include "store/Jobs.h"
 #include "store/ui/CAddEmployee.h"
-#include "store/ui/CAddSite.h"
+#include "hours/ui/CAddSite.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
 

@@ -5,7 +5,7 @@
 #include "app/ui/QtTextClipboard.h"
 #include "grid/ui/CDataGrid.h"
 #include "hours/DayRecords.h"
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 
 #include <QDialog>
 #include <QTimer>

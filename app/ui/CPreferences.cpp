@@ -1,7 +1,7 @@
 #include "app/ui/CPreferences.h"
 
 #include "app/Preferences.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

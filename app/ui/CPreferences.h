@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/Settings.h"
+#include "base/AppContext.h"
+#include "base/Settings.h"
 #include "store/Database.h"
 
 #include <QCheckBox>

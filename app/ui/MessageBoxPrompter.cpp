@@ -1,6 +1,6 @@
 #include "app/ui/MessageBoxPrompter.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "store/ui/CConfirmation.h"
 #include "store/ui/CPassword.h"
 

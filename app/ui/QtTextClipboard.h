@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextClipboard.h"
+#include "base/TextClipboard.h"
 
 // The system clipboard, plain Unicode text only.
 class QtTextClipboard : public TextClipboard {

@@ -1,5 +1,5 @@
 #include "app/MainWindowCore.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "grid/ColorScheme.h"
 #include "grid/ui/CDataGrid.h"
 

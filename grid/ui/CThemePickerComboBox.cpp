@@ -1,6 +1,6 @@
 #include "grid/ui/CThemePickerComboBox.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "store/ui/CConfirmation.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "store/Confirmation.h"
 
 #include <QDialogButtonBox>

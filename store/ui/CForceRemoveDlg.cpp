@@ -1,7 +1,7 @@
 #include "store/ui/CForceRemoveDlg.h"
 
-#include "app/AppContext.h"
-#include "app/StringTable.h"
+#include "base/AppContext.h"
+#include "base/StringTable.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #include "store/Database.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "store/EncryptedValue.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "hours/DayRecords.h"
 #include "grid/TimeInput.h"
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Employees.h"
 #include "support/FakeClipboard.h"

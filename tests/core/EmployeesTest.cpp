@@ -1,6 +1,6 @@
 #include "store/Employees.h"
-#include "app/AppInfo.h"
-#include "app/StringTable.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
 

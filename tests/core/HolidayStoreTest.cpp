@@ -1,5 +1,5 @@
-#include "hours/HolidayStore.h"
-#include "app/Clock.h"
+#include "store/HolidayStore.h"
+#include "base/Clock.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 

@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
-#include "app/AppInfo.h"
-#include "app/StringTable.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
 #include "store/DatabaseFile.h"
 #include "store/Versions.h"
 #include "support/TestContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TextClipboard.h"
+#include "base/TextClipboard.h"
 
 // A clipboard in memory; `failWrites` makes every copy fail.
 class FakeClipboard : public TextClipboard {

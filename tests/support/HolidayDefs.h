@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 
 // Holiday definitions for tests, written the way the Holidays page makes them.
 inline _HOLIDAY_DEF FixedHoliday(int month, int day, const QString& name, int id = 0) {

@@ -1,6 +1,6 @@
 #include "support/TestContext.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

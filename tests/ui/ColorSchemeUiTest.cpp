@@ -1,4 +1,4 @@
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"
 #include "support/FakePrompter.h"

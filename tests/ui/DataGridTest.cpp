@@ -1,5 +1,5 @@
 #include "app/MainWindowCore.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "GridTestSupport.h"
 #include "support/FakePrompter.h"
 

@@ -1,5 +1,5 @@
 #include "app/StartUp.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CHourlogDlg.h"
 #include "store/Employees.h"

@@ -1,5 +1,5 @@
 #include "app/Preferences.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CPreferences.h"
 #include "store/DatabaseFile.h"

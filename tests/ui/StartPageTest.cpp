@@ -1,5 +1,5 @@
 #include "GridTestSupport.h"
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "support/FakePrompter.h"
 
 #include <QScrollBar>

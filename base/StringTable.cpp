@@ -1,4 +1,4 @@
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 
 #include <QFile>
 #include <QHash>
@@ -6,7 +6,7 @@
 namespace {
 const char* const kNames[] = {
 #define STR(id) #id,
-#include "app/StringIds.def"
+#include "base/StringIds.def"
 #undef STR
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Str::Count));

@@ -6,7 +6,7 @@
 
 enum class Str : int {
 #define STR(id) id,
-#include "app/StringIds.def"
+#include "base/StringIds.def"
 #undef STR
     Count
 };

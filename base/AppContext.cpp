@@ -1,7 +1,7 @@
-#include "app/AppContext.h"
+#include "base/AppContext.h"
 
-#include "app/AppInfo.h"
-#include "app/Paths.h"
+#include "base/AppInfo.h"
+#include "base/Paths.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
-#include "store/ui/CAddSite.h"
+#include "hours/ui/CAddSite.h"
 
-#include "app/AppContext.h"
-#include "app/Settings.h"
-#include "app/StringTable.h"
+#include "base/AppContext.h"
+#include "base/Settings.h"
+#include "base/StringTable.h"
 #include "grid/TimeInput.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"

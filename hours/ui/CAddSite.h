@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/JobForm.h"
+#include "hours/JobForm.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "hours/HolidayStore.h"
+#include "store/HolidayStore.h"
 
-#include "app/StringTable.h"
+#include "base/StringTable.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 
