@@ -133,7 +133,7 @@ bool writeWorkdays(Database& db, CsvFile& file, WriteState& st, const CsvProgres
     static const char* const names[] = {"f0", "f1", "f2", "f3", "f4", "f6", "f7", "f5", "f9", "f8"};
     int idx[10];
     for (int i = 0; i < 10; ++i)
-        idx[i] = db.ColumnIndex(QLatin1String(names[i]));
+        idx[i] = db.ColumnIndex(QString::fromLatin1(names[i]));
     QString line;
     line.reserve(512);
     QString text;
@@ -608,7 +608,8 @@ CsvExportOutcome RunCsvExport(Database& db, const AppContext& ctx, const CsvExpo
         if (!hooks.openFile(path, &code, &text)) {
             if (text.isEmpty())
                 text = ErrorCodeText(code);
-            prompter.message(SF(Str::CsvOpenFailed, {path, QString::number(code), text}), PromptIcon::Warning);
+            prompter.message(SF(Str::CsvOpenFailed, {path, QString::number(code), text}),
+                             PromptIcon::Warning);
             return out;
         }
     }

@@ -561,6 +561,7 @@ TEST(CsvUtf16File, HalfOfACharacterStopsTheExportAtItsLine) {
     Database db;
     ASSERT_TRUE(db.Open(t.path(QStringLiteral("utf16.db")), true));
     ASSERT_TRUE(db.Execute(QStringLiteral("PRAGMA encoding='UTF-16le'")));
+    ASSERT_TRUE(db.Execute(QStringLiteral("PRAGMA foreign_keys=OFF")));
     ASSERT_TRUE(db.Execute(Schema::CreateTableSql(Schema::RecordTable())));
     for (const char* comment : {"X'61006200'", "X'610000D86200'", "X'63006400'"})
         ASSERT_TRUE(db.Execute(
