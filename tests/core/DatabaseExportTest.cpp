@@ -175,9 +175,6 @@ TEST_F(DbExportFixture, RefusalsBeforeAnythingIsPrepared) {
 
 TEST_F(DbExportFixture, FailuresWhilePreparingTheArchive) {
     const QString target = t.path(QStringLiteral("out.zip"));
-    const QString dbText =
-        QStringLiteral("message(error): ERROR: Failed to save data into the current database before "
-                       "exporting:\n%1\n\nContact developers at %2");
     // Another program reading the file: the export time cannot be recorded.
     {
         Database reader;
@@ -190,7 +187,6 @@ TEST_F(DbExportFixture, FailuresWhilePreparingTheArchive) {
         EXPECT_TRUE(
             t.prompter.calls[0].text.endsWith(QStringLiteral("\n\nContact developers at ") + kSupport));
         EXPECT_EQ(t.prompter.calls[0].icon, PromptIcon::Error);
-        (void)dbText;
     }
     EXPECT_FALSE(QFile::exists(target));
 
@@ -342,36 +338,52 @@ TEST_F(DbExportFixture, EmailHandsTheArchiveToTheMailProgram) {
 }
 
 TEST_F(DbExportFixture, AFullDiskLeavesTheDatabaseUntouchedAndOpen) {
-    const QByteArray before = readAll(dbPath);
-    const QByteArray said = RunInChild([&](int fd) {
-        // No file may grow past a few pages: compacting and copying both run out of room.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        t.prompter.answers = {PromptAnswer::Yes};
-        const int result =
-            ExportDatabaseToFile(store.db, t.ctx, env, t.path(QStringLiteral("full.zip")), true);
-        const bool open = records() == 20;
-        WriteToParent(fd, QByteArray::number(result) + (open ? " open\n" : " closed\n") +
-                              Transcript(t.prompter).join('\n').toUtf8());
-    });
-    const QString text = QString::fromUtf8(said);
-    EXPECT_TRUE(
-        text.startsWith(QStringLiteral("1 open\nquestion(error): ERROR: Failed to compact database before "
-                                       "exporting.")))
-        << text.toStdString();
-    EXPECT_TRUE(
-        text.contains(QStringLiteral("message(error): ERROR: Failed to copy the database into temporary "
-                                     "location before exporting:\n\n%1/%2\n\nError Code: %3\n")
-                          .arg(t.ctx.tempFolder, kEntry)
-                          .arg(EFBIG)))
-        << text.toStdString();
-    EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("full.zip"))));
-    EXPECT_TRUE(QDir(t.ctx.tempFolder).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(run(QStringLiteral("sqlite3"), {dbPath, QStringLiteral("PRAGMA integrity_check;")}).trimmed(),
-              QStringLiteral("ok"));
-    EXPECT_EQ(records(), 20);
-    (void)before;
+    const qint64 dbSize = QFileInfo(dbPath).size();
+    ASSERT_GT(dbSize, 24 * 1024);
+    const QString saveFailed =
+        QStringLiteral("message(error): ERROR: Failed to save data into the current database "
+                       "before exporting:\n");
+    const QString compactFailed =
+        QStringLiteral("question(error): ERROR: Failed to compact database before exporting.");
+    const QString copyFailed =
+        QStringLiteral("message(error): ERROR: Failed to copy the database into temporary "
+                       "location before exporting:\n\n%1/%2\n\nError Code: %3\n")
+            .arg(t.ctx.tempFolder, kEntry)
+            .arg(EFBIG);
+    struct Case {
+        qint64 limit; // no file may grow past this many bytes
+        QStringList said;
+    };
+    const Case cases[] = {
+        // Not even the journal of the export time fits.
+        {4096, {saveFailed}},
+        // The time is recorded, but compacting and the copy run out of room.
+        {dbSize - 1024, {compactFailed, copyFailed}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray said = RunInChild([&](int fd) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{rlim_t(c.limit), rlim_t(c.limit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            t.prompter.answers = {PromptAnswer::Yes};
+            const int result =
+                ExportDatabaseToFile(store.db, t.ctx, env, t.path(QStringLiteral("full.zip")), true);
+            const bool open = records() == 20;
+            WriteToParent(fd, QByteArray::number(result) + (open ? " open" : " closed") +
+                                  QByteArray(1, '\0') + Transcript(t.prompter).join(QChar(0)).toUtf8());
+        });
+        const QStringList parts = QString::fromUtf8(said).split(QChar(0));
+        ASSERT_EQ(parts.size(), c.said.size() + 1) << said.toStdString();
+        EXPECT_EQ(parts[0], QStringLiteral("1 open"));
+        for (int i = 0; i < c.said.size(); ++i)
+            EXPECT_TRUE(parts[i + 1].startsWith(c.said[i])) << parts[i + 1].toStdString();
+        EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("full.zip"))));
+        EXPECT_TRUE(QDir(t.ctx.tempFolder).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(
+            run(QStringLiteral("sqlite3"), {dbPath, QStringLiteral("PRAGMA integrity_check;")}).trimmed(),
+            QStringLiteral("ok"));
+        EXPECT_EQ(records(), 20);
+    }
 }
 
 TEST_F(DbExportFixture, AKilledExportLeavesTheOldFileOrTheNewOne) {
