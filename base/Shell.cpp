@@ -28,45 +28,34 @@ struct HandOff {
     bool killedBySignal = false;
 };
 
-// Runs `program` with `args` from a small shell that waits at most `waitMs`
-// for it. The shell polls every tenth of a second; when the time is up it
-// says so and ends, and the program goes on by itself (a mail program or
-// browser that stays in the foreground must not freeze this one).
+// Runs `program` with `args` as a background job of a small shell that
+// waits for it. When it has not ended after `waitMs`, only the shell is
+// ended: the program goes on by itself (a mail program or browser that stays
+// in the foreground must not freeze this one).
 HandOff runHandOff(const QString& program, const QStringList& args, int waitMs) {
-    static const QString script = QStringLiteral("\"$@\" </dev/null >/dev/null 2>&1 & p=$!\n"
-                                                 "n=%1\n"
-                                                 "while kill -0 \"$p\" 2>/dev/null; do\n"
-                                                 "  n=$((n-1))\n"
-                                                 "  if [ \"$n\" -le 0 ]; then echo running; exit 0; fi\n"
-                                                 "  sleep 0.1\n"
-                                                 "done\n"
-                                                 "wait \"$p\"\n");
     QProcess shell;
     shell.setStandardInputFile(QProcess::nullDevice());
+    shell.setStandardOutputFile(QProcess::nullDevice());
     shell.setStandardErrorFile(QProcess::nullDevice());
-    QStringList shellArgs{QStringLiteral("-c"), script.arg(qMax(1, waitMs / 100)), QStringLiteral("sh"),
-                          program};
+    QStringList shellArgs{QStringLiteral("-c"), QStringLiteral("\"$@\" </dev/null >/dev/null 2>&1 & wait $!"),
+                          QStringLiteral("sh"), program};
     shellArgs += args;
     shell.start(QStringLiteral("/bin/sh"), shellArgs);
     HandOff result;
-    if (!shell.waitForStarted(5000) || !shell.waitForFinished(waitMs + 5000)) {
+    if (!shell.waitForStarted(5000))
+        return result;
+    if (!shell.waitForFinished(waitMs)) {
         shell.kill();
-        shell.waitForFinished(1000);
+        shell.waitForFinished(5000);
+        result.exitCode = 0;
+        result.stillRunning = true;
         return result;
     }
     if (shell.exitStatus() != QProcess::NormalExit)
         return result;
-    const int code = shell.exitCode();
-    if (code == 0 && shell.readAllStandardOutput().startsWith("running")) {
-        result.exitCode = 0;
-        result.stillRunning = true;
-    } else if (code > 128 && code < 160) {
-        // The program was ended by a signal.
-        result.exitCode = code;
-        result.killedBySignal = true;
-    } else {
-        result.exitCode = code;
-    }
+    result.exitCode = shell.exitCode();
+    // The shell reports a program ended by a signal as 128 and the signal.
+    result.killedBySignal = result.exitCode > 128 && result.exitCode < 160;
     return result;
 }
 
@@ -220,9 +209,11 @@ QString UrlEncode(const QString& text) {
             out += QLatin1Char('/');
         else if (isLatinLetterOrDigit(c) || c == U'.' || c == U'/' || c == U':' || c == U'_')
             out += QChar(char16_t(c));
-        else if (c <= 255)
-            out += QLatin1Char('%') + QLatin1Char(kHex[c >> 4]) + QLatin1Char(kHex[c & 0xF]);
-        else
+        else if (c <= 255) {
+            out += QLatin1Char('%');
+            out += QLatin1Char(kHex[c >> 4]);
+            out += QLatin1Char(kHex[c & 0xF]);
+        } else
             out += QStringLiteral("&#%1;").arg(uint(c));
     }
     return out;
