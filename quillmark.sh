@@ -63,6 +63,10 @@ case "$mode" in
     build/bench/qm_bench "$@"
     ;;
   package)
+    # Debian's hardening flags, as a Debian package build would set them.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
           -DQM_TESTS=OFF -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build/package -j "$jobs"
@@ -71,7 +75,7 @@ case "$mode" in
     cp "$deb" .
     echo "Built ./$(basename "$deb"); install it with: sudo apt install ./$(basename "$deb")"
     # Warnings we keep are listed with their reasons in dist/lintian-suppressed.
-    lintian --fail-on error --suppress-tags-from-file dist/lintian-suppressed "./$(basename "$deb")"
+    lintian --fail-on error,warning --suppress-tags-from-file dist/lintian-suppressed "./$(basename "$deb")"
     ;;
   *)
     echo "usage: $0 run|test|bench|package" >&2

@@ -5,11 +5,26 @@ include(GNUInstallDirs)
 set(QM_APP_ID example.fromvelmont.QuillmarkTimeSheet)
 set(QM_DIST ${CMAKE_CURRENT_SOURCE_DIR}/dist)
 
+# Manual pages and the change log are installed compressed, as Debian wants.
+function(qm_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+set(QM_GZ ${CMAKE_CURRENT_BINARY_DIR}/dist)
+file(MAKE_DIRECTORY ${QM_GZ})
+qm_gzip(${QM_DIST}/quillmark-timesheet.1 ${QM_GZ}/quillmark-timesheet.1.gz)
+qm_gzip(${QM_DIST}/quillmark-cli.1 ${QM_GZ}/quillmark-cli.1.gz)
+qm_gzip(${QM_DIST}/changelog ${QM_GZ}/changelog.gz)
+add_custom_target(qm_dist_files ALL
+  DEPENDS ${QM_GZ}/quillmark-timesheet.1.gz ${QM_GZ}/quillmark-cli.1.gz ${QM_GZ}/changelog.gz)
+
 install(TARGETS quillmark-timesheet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QM_DIST}/quillmark-timesheet.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QM_GZ}/quillmark-timesheet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET quillmark-cli)
   install(TARGETS quillmark-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${QM_DIST}/quillmark-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${QM_GZ}/quillmark-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 install(FILES ${QM_DIST}/${QM_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -19,15 +34,9 @@ install(FILES ${QM_DIST}/${QM_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATAD
 install(DIRECTORY ${QM_DIST}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${QM_DIST}/icons/${QM_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Debian wants its copyright file and a compressed change log in the
-# package's documentation folder.
-set(QM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quillmark-timesheet)
-add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-  COMMAND gzip -9n -c ${QM_DIST}/changelog > ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
-  DEPENDS ${QM_DIST}/changelog
-  VERBATIM)
-add_custom_target(qm_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-install(FILES ${QM_DIST}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${QM_DOC_DIR})
+# Debian wants its copyright file and the change log in the package's
+# documentation folder.
+install(FILES ${QM_DIST}/copyright ${QM_GZ}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmark-timesheet)
 
 # cpack -G DEB
 set(CPACK_PACKAGE_NAME quillmark-timesheet)
@@ -35,9 +44,9 @@ set(CPACK_PACKAGE_VENDOR "from Velmont")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "from Velmont <support@quillmark.fromvelmont.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "time sheet keeper for a small office")
+# CPack puts the summary above this as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "time sheet keeper for a small office\n\
-Quillmark keeps the daily work hours of a small office's employees for\n\
+  "Quillmark keeps the daily work hours of a small office's employees for\n\
 each job: time in, lunch, time out, itemized items and comments. It works\n\
 out each day's paid hours and overtime against the job's rules and the\n\
 holiday calendar, totals the month, prints monthly time sheets, exports\n\

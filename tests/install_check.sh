@@ -20,19 +20,19 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "
 for f in bin/quillmark-timesheet share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/mime/packages/$id.xml share/icons/hicolor/scalable/apps/$id.svg \
          share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/256x256/apps/$id.png \
-         share/man/man1/quillmark-timesheet.1 share/doc/quillmark-timesheet/copyright; do
+         share/man/man1/quillmark-timesheet.1.gz share/doc/quillmark-timesheet/copyright; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate refused the menu entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 \
   || { cat "$work/as.log"; fail "appstreamcli refused the metainfo"; }
-man -l "$prefix/share/man/man1/quillmark-timesheet.1" >/dev/null 2>&1 || fail "the manual page does not format"
+man -l "$prefix/share/man/man1/quillmark-timesheet.1.gz" >/dev/null 2>&1 || fail "the manual page does not format"
 
 # The command-line companion, when it is built.
 if [ -x "$build/quillmark-cli" ]; then
   [ -x "$prefix/bin/quillmark-cli" ] || fail "quillmark-cli was not installed"
-  [ -e "$prefix/share/man/man1/quillmark-cli.1" ] || fail "the manual page of quillmark-cli was not installed"
+  [ -e "$prefix/share/man/man1/quillmark-cli.1.gz" ] || fail "the manual page of quillmark-cli was not installed"
   out=$("$prefix/bin/quillmark-cli" --version 2>&1) || fail "the installed quillmark-cli --version failed: $out"
   case "$out" in *1.2.3*) ;; *) fail "quillmark-cli --version printed '$out'";; esac
 fi
