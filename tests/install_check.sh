@@ -57,15 +57,19 @@ if command -v gio >/dev/null && command -v update-mime-database >/dev/null; then
   files=$work/files; mkdir -p "$files/Quillmark_Hourlog_Dec_06_2026"
   cp "$db" "$files/QMK_time_sheet_db.qmkhldb"
   cp "$db" "$files/Quillmark_Hourlog_Dec_06_2026.db"
-  (cd "$files" && zip -q -8 export.zip Quillmark_Hourlog_Dec_06_2026.db && cp export.zip "export.db" \
+  (cd "$files" && zip -q -8 Quillmark_Hourlog_Dec_06_2026.zip Quillmark_Hourlog_Dec_06_2026.db \
+     && cp Quillmark_Hourlog_Dec_06_2026.zip export.db \
      && echo other > other.txt && zip -q other.zip other.txt)
   printf '\xef\xbb\xbf; Holidays defined in "Quillmark - Time Sheet" v.1.2.3\n' > "$files/list.holi"
   [ "$(type_of "$files/QMK_time_sheet_db.qmkhldb")" = application/x-quillmark-timesheet-database ] \
     || fail "a database file is $(type_of "$files/QMK_time_sheet_db.qmkhldb")"
-  for f in export.zip export.db; do
-    [ "$(type_of "$files/$f")" = application/x-quillmark-timesheet-archive ] \
-      || fail "an exported archive named $f is $(type_of "$files/$f")"
-  done
+  [ "$(type_of "$files/export.db")" = application/x-quillmark-timesheet-archive ] \
+    || fail "an exported archive named export.db is $(type_of "$files/export.db")"
+  # A .zip name is the desktop's zip archive; the menu entry offers us for it.
+  [ "$(type_of "$files/Quillmark_Hourlog_Dec_06_2026.zip")" = application/zip ] \
+    || fail "an exported .zip archive is $(type_of "$files/Quillmark_Hourlog_Dec_06_2026.zip")"
+  grep -q '^MimeType=.*application/zip;' "$prefix/share/applications/$id.desktop" \
+    || fail "the menu entry does not offer the program for zip archives"
   [ "$(type_of "$files/other.zip")" = application/zip ] || fail "another zip archive is $(type_of "$files/other.zip")"
   [ "$(type_of "$files/list.holi")" = application/x-quillmark-holiday-list ] \
     || fail "a holiday list is $(type_of "$files/list.holi")"
