@@ -14,7 +14,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 xvfb xauth xdg-utils
+          sqlite3 xvfb xauth xdg-utils python3 zip unzip
           desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
 # Building the Debian package needs a little more.
 [ "$mode" = package ] && packages+=(dpkg-dev file lintian)
