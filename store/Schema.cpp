@@ -133,7 +133,7 @@ const Table kHoliday{H::kTable, kHolidayColumns, {}};
 const Table kPersistent{P::kTable, kPersistentColumns, {}};
 
 // The statement that creates `table`.
-QString CreateTableSql(const Table& table) {
+QString tableSql(const Table& table) {
     QString sql = QStringLiteral("CREATE TABLE `%1` (").arg((table.name));
     bool first = true;
     for (const Column& column : table.columns) {
@@ -178,7 +178,7 @@ bool TableExists(Database& db, const QString& name, QString* error) {
 int CreateTable(Database& db, const Table& table, QString* error) {
     if (TableExists(db, table.name, error))
         return 1;
-    if (!db.Execute(CreateTableSql(table), error))
+    if (!db.Execute(tableSql(table), error))
         return -1;
     int result = 0;
     for (const Column& column : table.columns) {
@@ -209,6 +209,13 @@ bool CreateMissingTables(Database& db, bool* holidaysCreated, QString* error) {
             *holidaysCreated = true;
     }
     return true;
+}
+
+QString CreateTableSql(Name table) {
+    for (const Table* t : {&kEmployee, &kJob, &kRecord, &kLayout, &kHoliday, &kPersistent})
+        if (t->name == table)
+            return tableSql(*t);
+    return table == Info::kTable ? CreateInfoTableSql() : QString();
 }
 
 QString ColumnList(std::initializer_list<Name> names) {

@@ -98,6 +98,10 @@ inline constexpr Name kDefaultJob{"f1"};
 inline constexpr Name kUnused[4] = {Name("f2"), Name("f3"), Name("f4"), Name("f5")};
 } // namespace Persistent
 
+// The statement that creates the table named `table`; empty for a name that
+// is not one of the tables above.
+QString CreateTableSql(Name table);
+
 // "`a`, `b`, `c`": the names in back-quotes, as a statement lists columns.
 QString ColumnList(std::initializer_list<Name> names);
 
