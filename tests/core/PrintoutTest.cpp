@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -399,3 +401,82 @@ TEST_F(PrintCommand, KilledWhileWritingLeavesAWholePage) {
 }
 
 } // namespace
+
+// ---- the page in a real browser
+
+namespace {
+QString FindProgram(const QStringList& names) {
+    for (const QString& n : names) {
+        const QString path = QStandardPaths::findExecutable(n);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+// Headless Chromium with a profile of its own that reaches nothing outside.
+bool RunChromium(const QString& chromium, const QString& profile, const QStringList& extra, QString* output) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args = {QStringLiteral("--headless"),
+                        QStringLiteral("--no-sandbox"),
+                        QStringLiteral("--disable-gpu"),
+                        QStringLiteral("--no-first-run"),
+                        QStringLiteral("--disable-background-networking"),
+                        QStringLiteral("--disable-component-update"),
+                        QStringLiteral("--disable-sync"),
+                        QStringLiteral("--user-data-dir=") + profile};
+    p.start(chromium, args + extra);
+    const bool done = p.waitForFinished(120000);
+    *output = QString::fromLocal8Bit(p.readAll());
+    if (!done)
+        p.kill();
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+} // namespace
+
+// The whole month, its totals and the signature line fit on one page when the
+// browser prints it.
+TEST_F(PrintCommand, ChromiumPrintsTheMonthOnOnePage) {
+    const QString chromium = FindProgram({QStringLiteral("chromium"), QStringLiteral("chromium-browser")});
+    const QString pdftotext = FindProgram({QStringLiteral("pdftotext")});
+    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed (./quillmark.sh installs it)";
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is not installed (poppler-utils)";
+
+    for (int day = 1; day <= 31; ++day)
+        if (QDate(2011, 7, day).dayOfWeek() < 6)
+            add(day, {T(8, 30), T(12), T(12, 45), T(17, 30), QStringLiteral("parcel, letter"),
+                      QStringLiteral("Front desk <b>A</b>")});
+    settings.autoPrintHourlog = false; // no print dialog in a headless run
+    ASSERT_EQ(print(PrintSheet), PrintResult::Opened);
+
+    const QString pdf = t.path(QStringLiteral("sheet.pdf"));
+    QString output;
+    ASSERT_TRUE(RunChromium(
+        chromium, t.path(QStringLiteral("profile")),
+        {QStringLiteral("--print-to-pdf=") + pdf, QStringLiteral("--no-pdf-header-footer"), opened.value(0)},
+        &output))
+        << output.toStdString();
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList pageTexts = pages.split(u'\f', Qt::SkipEmptyParts);
+    if (const QByteArray keep = qgetenv("QM_KEEP_PRINTOUT"); !keep.isEmpty())
+        QFile::copy(pdf, QString::fromLocal8Bit(keep));
+    ASSERT_EQ(pageTexts.size(), 1) << pages.toStdString();
+    const QString page = pageTexts[0];
+    EXPECT_TRUE(page.contains(QStringLiteral("Acme & Sons"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Jane Doe")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Employee Time Record")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Front desk <b>A</b>"))) << "a comment prints as text";
+    EXPECT_TRUE(page.contains(QStringLiteral("DAYS WORKED")));
+    // 20 weekdays of 8 hours and a quarter over; the holiday has no workday, so all of it is over.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("TOTAL HOURS WORKED:\\s+160\\b")).match(page).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("TOTAL HOURS OVERTIME:\\s+13\\.25\\b")).match(page).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("TOTAL NUMBER OF \"ITEMIZED\":\\s+42\\b")).match(page).hasMatch());
+    EXPECT_TRUE(page.contains(QStringLiteral("Employee Signature:")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Printed: 12/12/26 10:30 AM")));
+}
