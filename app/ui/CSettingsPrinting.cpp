@@ -91,7 +91,17 @@ void CSettingsPrinting::selectFont(const QString& name) {
     QStringList fonts;
     for (int i = 0; i < m_font->count(); ++i)
         fonts << m_font->itemText(i);
-    m_font->setCurrentIndex(MatchFontName(fonts, name));
+    int index = MatchFontName(fonts, name);
+    // A font this machine lacks (Tahoma, the default, on most Linux desktops)
+    // still shows, so the page can be left as it is; the printed page names
+    // fallbacks after it.
+    if (index < 0 && !name.trimmed().isEmpty()) {
+        index = 0;
+        while (index < fonts.size() && QString::compare(fonts[index], name, Qt::CaseInsensitive) < 0)
+            ++index;
+        m_font->insertItem(index, name.trimmed());
+    }
+    m_font->setCurrentIndex(index);
 }
 
 void CSettingsPrinting::fillWithDefaults() {
