@@ -1,5 +1,6 @@
 #include "exchange/HolidayContribute.h"
 
+#include "base/AppContext.h"
 #include "base/AppInfo.h"
 #include "base/Paths.h"
 #include "base/Shell.h"
@@ -7,126 +8,129 @@
 #include "exchange/Zip.h"
 #include "hours/HolidayFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace {
-QString Support() {
-    return QString::fromLatin1(AppInfo::kSupportAddress);
+const QString kProduct = QString::fromLatin1(AppInfo::kProductName);
+const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
+const QString kSupport = QString::fromLatin1(AppInfo::kSupportAddress);
+
+// The body's sentence as the program's own English text, added after a
+// translated one so that the developers can always read it.
+const char* const kEnglishBody = "The attached file is the Holiday list exported from \"%s\" v.%s on %s";
+
+QString savedName(const QString& tempFolder, const QDate& today, const QLocale& locale,
+                  const char* extension) {
+    return QStringLiteral("%1/Holidays_Saved_%2_%3_%4%5")
+        .arg(NormalizePath(tempFolder, false), locale.toString(today, QStringLiteral("MMM")),
+             today.toString(QStringLiteral("dd")), today.toString(QStringLiteral("yyyy")),
+             QLatin1String(extension));
 }
 
-QString DatePart(const QDate& today, const QLocale& locale) {
-    return QStringLiteral("%1_%2_%3")
-        .arg(locale.toString(today, QStringLiteral("MMM")), locale.toString(today, QStringLiteral("dd")),
-             QString::number(today.year()));
-}
-
-// Copies the archive to the user's chosen place through a temporary file, so
-// an archive already there stays whole when the copy fails.
-bool CopyArchive(const QString& from, const QString& to, FileError* error) {
+// Copies the archive to the place the user chose, replacing a file there
+// (the save dialog has asked about that).
+bool copyArchive(const QString& from, const QString& to, int* code) {
     QFile in(from);
-    QSaveFile out(to);
-    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = in.readAll();
-        if (out.write(bytes) == bytes.size() && out.commit())
-            return true;
+    if (!in.open(QIODevice::ReadOnly)) {
+        *code = ENOENT;
+        return false;
     }
-    error->code = out.error() != QFileDevice::NoError ? int(out.error()) : int(in.error());
-    error->description = out.error() != QFileDevice::NoError ? out.errorString() : in.errorString();
-    return false;
+    const QByteArray bytes = in.readAll();
+    const QString beside = to + QStringLiteral(".part");
+    QFile out(beside);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
+        !out.flush()) {
+        *code = errno ? errno : EIO;
+        out.remove();
+        return false;
+    }
+    out.close();
+    QFile::remove(to);
+    errno = 0;
+    if (!QFile::rename(beside, to)) {
+        *code = errno ? errno : EIO;
+        QFile::remove(beside);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
-ContributeServices ContributeServices::system(std::function<void()> bringToFront) {
-    ContributeServices s;
-    s.zip = [](const QString& archive, const QString& file) { return ZipOneFile(archive, file); };
-    s.sendMail = [](const QString& to, const QString& subject, const QString& body, const QString& attachment,
-                    QString* error) { return SendMailWithAttachment(to, subject, body, attachment, error); };
-    s.bringToFront = std::move(bringToFront);
-    return s;
+QString ContributedHolidayFilePath(const QString& tempFolder, const QDate& today) {
+    return savedName(tempFolder, today, QLocale(QLocale::English, QLocale::UnitedStates), ".holi");
 }
 
-QString ContributedListPath(const QString& tempFolder, const QDate& today) {
-    return NormalizePath(tempFolder, false) + QStringLiteral("/Holidays_Saved_") +
-           DatePart(today, QLocale(QLocale::English, QLocale::UnitedStates)) + QStringLiteral(".holi");
+QString ContributedHolidayArchivePath(const QString& tempFolder, const QDate& today, const QLocale& locale) {
+    return savedName(tempFolder, today, locale, ".zip");
 }
 
-QString ContributedArchivePath(const QString& tempFolder, const QDate& today, const QLocale& userLocale) {
-    return NormalizePath(tempFolder, false) + QStringLiteral("/Holidays_Saved_") +
-           DatePart(today, userLocale) + QStringLiteral(".zip");
-}
-
-bool ContributeHolidays(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx,
-                        const ContributeServices& services) {
-    Prompter& prompter = *ctx.prompter;
-    if (prompter.question(S(Str::HoliContributeQuestion), PromptButtons::YesNoCancel, PromptAnswer::No,
-                          PromptIcon::Question) != PromptAnswer::Yes)
+bool ContributeHolidays(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx) {
+    Prompter& user = *ctx.prompter;
+    if (user.question(S(Str::HoliContributeAsk), PromptButtons::YesNoCancel, PromptAnswer::No,
+                      PromptIcon::Question) != PromptAnswer::Yes)
         return false;
+
     const QDateTime now = ctx.clock->now();
     const QString localeName = UserLocaleName(ctx.userLocale);
     const QString text = HolidayFileText(defs, HolidayFileHeader{now, localeName, ctx.countryCode});
-    if (text.isEmpty()) {
-        prompter.message(SF(Str::HoliCollectFailed, {Support()}), PromptIcon::Error);
-        return false;
-    }
+    const QString holiPath = ContributedHolidayFilePath(ctx.tempFolder, now.date());
+    const QString archive = ContributedHolidayArchivePath(ctx.tempFolder, now.date(), ctx.userLocale);
 
-    const QString listPath = ContributedListPath(ctx.tempFolder, now.date());
-    const QString archivePath = ContributedArchivePath(ctx.tempFolder, now.date(), ctx.userLocale);
-    struct Cleanup {
-        QString list, archive;
-        ~Cleanup() {
-            QFile::remove(list);
-            QFile::remove(archive);
+    bool handedOff = false;
+    bool done = false;
+    FileError fileError;
+    if (!WriteHolidayFile(holiPath, text, &fileError)) {
+        user.message(
+            SF(Str::HoliSaveFailed, {holiPath, QString::number(fileError.code), fileError.description}),
+            PromptIcon::Error);
+    } else if (!ZipOneFile(archive, holiPath)) {
+        user.message(SF(Str::HoliContributeZipFailed, {kSupport}), PromptIcon::Error);
+    } else {
+        const QString subject =
+            SF(Str::HoliContributeSubject,
+               {kProduct, S(Str::HoliContributedHolidays), QString::number(ctx.countryCode), localeName});
+        const QString when = ctx.userLocale.toString(now, QLocale::ShortFormat);
+        QString body = SF(Str::HoliContributeBody, {kProduct, kVersion, when});
+        if (S(Str::One) != QStringLiteral("1"))
+            body += QStringLiteral("\r\n\r\n==============================================\r\n\r\n") +
+                    fillPrintf(QString::fromLatin1(kEnglishBody), {kProduct, kVersion, when});
+        QString mailError;
+        if (SendMailWithAttachment(kSupport, subject, body, archive, &mailError)) {
+            handedOff = done = true;
+        } else if (user.question(SF(Str::HoliContributeMailFailed, {mailError}), PromptButtons::YesNoCancel,
+                                 PromptAnswer::No, PromptIcon::Error) == PromptAnswer::Yes) {
+            const QString suggested =
+                NormalizePath(ctx.documentsFolder, true) + QFileInfo(archive).fileName();
+            const std::optional<QString> chosen =
+                user.saveFileName(QString(), suggested,
+                                  {QStringLiteral("%1 (*.zip)").arg(S(Str::ZipFilesFilter)),
+                                   QStringLiteral("%1 (*.*)").arg(S(Str::HoliAllFiles))});
+            if (chosen && !chosen->isEmpty()) {
+                QString target = *chosen;
+                if (QFileInfo(target).suffix().isEmpty()) // the dialog's default extension
+                    target += QStringLiteral(".zip");
+                int code = 0;
+                if (copyArchive(archive, target, &code)) {
+                    user.message(SF(Str::HoliContributeSaved, {target, kSupport}), PromptIcon::Information);
+                    done = true;
+                } else {
+                    user.message(
+                        SF(Str::HoliSaveFailed, {target, QString::number(code), SystemErrorText(code)}),
+                        PromptIcon::Error);
+                }
+            }
         }
-    } cleanup{listPath, archivePath};
-
-    FileError error;
-    if (!WriteHolidayFile(listPath, text, &error)) {
-        prompter.message(SF(Str::HoliSaveFailed, {listPath, QString::number(error.code), error.description}),
-                         PromptIcon::Error);
-        return false;
-    }
-    if (!services.zip || !services.zip(archivePath, listPath)) {
-        prompter.message(SF(Str::HoliZipFailed, {Support()}), PromptIcon::Error);
-        return false;
     }
 
-    const QString product = QString::fromLatin1(AppInfo::kProductName);
-    const QString version = QString::fromLatin1(AppInfo::kVersion);
-    const QString subject = SF(Str::HoliMailSubject, {product, S(Str::HoliContributed),
-                                                      QString::number(ctx.countryCode), localeName});
-    const QString when = ctx.userLocale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-                         ctx.userLocale.toString(now.time(), QLocale::LongFormat);
-    QString body = SF(Str::HoliMailBody, {product, version, when});
-    if (S(Str::One) != QStringLiteral("1")) // a translated table: the English sentence follows
-        body += QStringLiteral("\r\n\r\n==============================================\r\n\r\n") +
-                fillPrintf(
-                    QStringLiteral("The attached file is the Holiday list exported from \"%s\" v.%s on %s"),
-                    {product, version, when});
-    QString mailError;
-    if (services.sendMail && services.sendMail(Support(), subject, body, archivePath, &mailError))
-        return true;
-
-    if (services.bringToFront)
-        services.bringToFront();
-    if (prompter.question(SF(Str::HoliMailFailed, {mailError}), PromptButtons::YesNoCancel, PromptAnswer::No,
-                          PromptIcon::Error) != PromptAnswer::Yes)
-        return false;
-    const std::optional<QString> chosen = prompter.saveFileName(
-        QString(), QDir(ctx.documentsFolder).filePath(QFileInfo(archivePath).fileName()),
-        {S(Str::HoliZipFiles) + QStringLiteral(" (*.zip)"), S(Str::HoliAllFiles) + QStringLiteral(" (*.*)")});
-    if (!chosen || chosen->isEmpty())
-        return false;
-    QString target = *chosen;
-    if (QFileInfo(target).suffix().isEmpty()) // the dialog's default extension
-        target += QStringLiteral(".zip");
-    if (!CopyArchive(archivePath, target, &error)) {
-        prompter.message(SF(Str::HoliSaveFailed, {target, QString::number(error.code), error.description}),
-                         PromptIcon::Error);
-        return false;
-    }
-    prompter.message(SF(Str::HoliArchiveSaved, {target, Support()}), PromptIcon::Information);
-    return true;
+    QFile::remove(holiPath);
+    // The mail program reads the attachment when the user sends the message,
+    // which is after the hand-off has returned, so a handed-off archive stays
+    // in the temporary folder.
+    if (!handedOff)
+        QFile::remove(archive);
+    return done;
 }

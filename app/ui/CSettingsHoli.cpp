@@ -327,13 +327,7 @@ void CSettingsHoli::saveHolidays() {
 }
 
 void CSettingsHoli::contributeHolidays() {
-    QWidget* top = window()->parentWidget() ? window()->parentWidget()->window() : window();
-    (void)ContributeHolidays(m_list, m_ctx, ContributeServices::system([top] {
-                                 if (top) {
-                                     top->raise();
-                                     top->activateWindow();
-                                 }
-                             }));
+    (void)ContributeHolidays(m_list, m_ctx);
 }
 
 std::unique_ptr<QMenu> CSettingsHoli::buildMoreMenu() {

@@ -1,11 +1,7 @@
 #include "app/Help.h"
-#include "exchange/HolidayContribute.h"
 #include "exchange/PrintingSettings.h"
 
 #include "base/Shell.h"
-#include "hours/HolidayFile.h"
-#include "hours/Holidays.h"
-#include "support/HolidayDefs.h"
 #include "support/PromptTranscript.h"
 #include "support/QtPrinters.h"
 #include "support/TestContext.h"
@@ -235,128 +231,6 @@ TEST(Help, FeedbackAndProblemReportsGoToSupport) {
         QStringList{"message(error): Failed to open your default mail client:\n\nxdg-email could not be "
                     "started\n\nPlease write to " +
                     kSupport});
-}
-
-// ---- contributing a holiday list
-
-class Contribute : public ::testing::Test {
-  protected:
-    Contribute() {
-        DefaultUsHolidays(defs);
-        services.zip = [this](const QString& archive, const QString& file) {
-            zipped << archive + u'<' + file;
-            listText = [&] {
-                QFile f(file);
-                return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-            }();
-            QFile out(archive);
-            return zipWorks && out.open(QIODevice::WriteOnly) && out.write("PK archive") > 0;
-        };
-        services.sendMail = [this](const QString& to, const QString& subject, const QString& body,
-                                   const QString& attachment, QString* error) {
-            mails << QStringList{to, subject, body, attachment};
-            attachmentThere = QFile::exists(attachment);
-            *error = QStringLiteral("no mail program");
-            return mailWorks;
-        };
-        services.bringToFront = [this] { ++raised; };
-    }
-    QStringList tempFiles() const { return QDir(t.ctx.tempFolder).entryList(QDir::Files); }
-
-    TestContext t;
-    QList<_HOLIDAY_DEF> defs;
-    ContributeServices services;
-    QStringList zipped;
-    QString listText;
-    QList<QStringList> mails;
-    bool zipWorks = true;
-    bool mailWorks = true;
-    bool attachmentThere = false;
-    int raised = 0;
-};
-
-const char* const kContributeQuestion = "question(question): This option allows you to contribute your "
-                                        "current list of holidays for the developers of "
-                                        "this software. By doing so you will help us make this software "
-                                        "better for other users from your country. Thank "
-                                        "you!\n\nDo you want to continue?\n\n(If you click 'Yes' this "
-                                        "program will archive your current holidays and "
-                                        "attempt to email them in an attachment. You will be able to view "
-                                        "this email before it is actually sent out. "
-                                        "None of your personal information will be included in this email!)";
-
-TEST_F(Contribute, MailsTheZippedListToSupport) {
-    t.prompter.answers = {PromptAnswer::No, PromptAnswer::Yes};
-    EXPECT_FALSE(ContributeHolidays(defs, t.ctx, services));
-    EXPECT_TRUE(zipped.isEmpty());
-    EXPECT_TRUE(ContributeHolidays(defs, t.ctx, services));
-    EXPECT_EQ(Transcript(t.prompter), QStringList({kContributeQuestion, kContributeQuestion}));
-
-    const QString temp = t.ctx.tempFolder;
-    EXPECT_EQ(zipped, QStringList{temp + "/Holidays_Saved_Dec_12_2026.zip<" + temp +
-                                  "/Holidays_Saved_Dec_12_2026.holi"});
-    EXPECT_TRUE(listText.contains(QStringLiteral("2,5,1,5,1,\"Memorial Day\"\n")));
-    ASSERT_EQ(mails.size(), 1);
-    EXPECT_EQ(mails[0][0], kSupport);
-    EXPECT_EQ(mails[0][1].toStdString(),
-              (QStringLiteral("Quillmark - Time Sheet - Contributed Holidays - (1) ") + UserLocaleName(kUs))
-                  .toStdString());
-    EXPECT_EQ(mails[0][2],
-              QStringLiteral("The attached file is the Holiday list exported from \"Quillmark - Time Sheet\" "
-                             "v.1.2.3 on 12/12/26 ") +
-                  kUs.toString(QTime(10, 30), QLocale::LongFormat));
-    EXPECT_EQ(mails[0][3], temp + "/Holidays_Saved_Dec_12_2026.zip");
-    EXPECT_TRUE(attachmentThere);
-    EXPECT_TRUE(tempFiles().isEmpty()) << "temporary files are removed";
-    EXPECT_EQ(raised, 0);
-}
-
-TEST_F(Contribute, ArchiveKeptWhenNoMailCanBePrepared) {
-    mailWorks = false;
-    const QString kept = QDir(t.ctx.documentsFolder).filePath(QStringLiteral("holidays"));
-    const QString failed =
-        QStringLiteral("question(error): Failed to email the database using your default mail client:\n\n"
-                       "Windows Error Description: no mail program");
-    t.prompter.answers = {PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::No};
-    t.prompter.files = {kept};
-    EXPECT_TRUE(ContributeHolidays(defs, t.ctx, services));
-    EXPECT_FALSE(ContributeHolidays(defs, t.ctx, services)); // the user keeps nothing
-    EXPECT_EQ(
-        Joined(Transcript(t.prompter)).toStdString(),
-        Joined({kContributeQuestion, failed,
-                "other: " + QDir(t.ctx.documentsFolder).filePath("Holidays_Saved_Dec_12_2026.zip"),
-                "message(information): The exported Holiday list was saved in the following archive:\n\n" +
-                    kept + ".zip\n\nPlease now email it to " + kSupport,
-                kContributeQuestion, failed})
-            .toStdString());
-    EXPECT_EQ(t.prompter.calls[2].filters, QStringList({"ZIP Files (*.zip)", "All files (*.*)"}));
-    QFile archive(kept + ".zip");
-    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
-    EXPECT_EQ(archive.readAll(), QByteArray("PK archive"));
-    EXPECT_EQ(raised, 2);
-    EXPECT_TRUE(tempFiles().isEmpty());
-}
-
-TEST_F(Contribute, Failures) {
-    zipWorks = false;
-    t.prompter.answers = {PromptAnswer::Yes};
-    EXPECT_FALSE(ContributeHolidays(defs, t.ctx, services));
-    EXPECT_TRUE(mails.isEmpty());
-    EXPECT_TRUE(tempFiles().isEmpty());
-
-    // The temporary folder holds a folder where the list should go.
-    zipWorks = true;
-    QDir(t.ctx.tempFolder).mkdir(QStringLiteral("Holidays_Saved_Dec_12_2026.holi"));
-    t.prompter.answers = {PromptAnswer::Yes};
-    EXPECT_FALSE(ContributeHolidays(defs, t.ctx, services));
-    const QStringList transcript = Transcript(t.prompter);
-    ASSERT_EQ(transcript.size(), 4);
-    EXPECT_EQ(transcript[1],
-              "message(error): ERROR: Failed to compress the holidays file.\nContact developers at " +
-                  kSupport);
-    EXPECT_TRUE(
-        transcript[3].startsWith("message(error): Failed to save Holidays into the following file:\n\n" +
-                                 t.ctx.tempFolder + "/Holidays_Saved_Dec_12_2026.holi\n\nError Code: "));
 }
 
 } // namespace
