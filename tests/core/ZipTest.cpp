@@ -1,4 +1,5 @@
 #include "exchange/Zip.h"
+#include "support/ChildProcess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <csignal>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -454,18 +453,16 @@ TEST(ZipWrite, KilledWriterLeavesPreviousArchive) {
     ASSERT_TRUE(writeAll(big, randomBytes(3 << 20, 11)));
 
     for (const double at : {0.0, 0.3, 0.99, 1.0}) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            (void)ZipOneFile(archive, big, [at](qint64 done, qint64 total) {
-                if (done >= qint64(double(total) * at))
-                    raise(SIGKILL);
-                return true;
-            });
-            _exit(0);
-        }
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        RunInChild(
+            [&](int) {
+                (void)ZipOneFile(archive, big, [at](qint64 done, qint64 total) {
+                    if (done >= qint64(double(total) * at))
+                        raise(SIGKILL);
+                    return true;
+                });
+            },
+            &status);
         ASSERT_TRUE(WIFSIGNALED(status)) << at;
         EXPECT_EQ(readAll(archive), oldArchive) << at;
         QStringList names;
