@@ -261,6 +261,8 @@ TEST(ZipWrite, EntryAsWrittenByteByByte) {
     const QString archive = dir.filePath(QStringLiteral("out.zip"));
     ASSERT_TRUE(ZipOneFile(archive, file));
     EXPECT_EQ(LastZipError(), 0);
+    // Made through a temporary file, yet with the permissions of any new file.
+    EXPECT_EQ(QFileInfo(archive).permissions(), QFileInfo(file).permissions());
 
     const QByteArray zip = readAll(archive);
     const QList<Header> central = readCentral(zip);
@@ -312,6 +314,7 @@ TEST(ZipWrite, EntryAsWrittenByteByByte) {
     ASSERT_TRUE(UnzipAll(archive, out, &list)) << LastZipErrorText().toStdString();
     ASSERT_EQ(list, QStringList{QDir(out).absoluteFilePath(QStringLiteral("data.db"))});
     EXPECT_EQ(readAll(list.first()), content);
+    EXPECT_EQ(QFileInfo(list.first()).permissions(), QFileInfo(file).permissions());
     EXPECT_EQ(QFileInfo(list.first()).lastModified().toSecsSinceEpoch(), kWhen.toSecsSinceEpoch());
 }
 
