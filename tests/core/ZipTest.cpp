@@ -704,6 +704,14 @@ TEST(ZipRead, DamagedArchivesLeaveNothing) {
     storedShort.size = quint32(text.size() - 1);
     RawEntry encrypted{"data.db", text};
     encrypted.flags = 1;
+    // An entry compressed with LZMA (method 14), which we do not read.
+    QByteArray lzma = buildArchive({{"first.db", "ok"}, {"data.db", text}});
+    for (const Header& h : readCentral(lzma)) {
+        if (h.name == "data.db") {
+            lzma[h.localOffset + 8] = 14;
+            lzma[h.recordOffset + 10] = 14;
+        }
+    }
 
     const struct {
         const char* label;
@@ -715,6 +723,7 @@ TEST(ZipRead, DamagedArchivesLeaveNothing) {
         {"shorter than declared", buildArchive({{"first.db", "ok"}, shorter}), ZipErrorSizeMismatch},
         {"stored, sizes disagree", buildArchive({{"first.db", "ok"}, storedShort}), UNZ_CRCERROR},
         {"encrypted", buildArchive({{"first.db", "ok"}, encrypted}), ZipErrorEncrypted},
+        {"unknown method", lzma, ZipErrorMethod},
         {"cut in the data", good.left(good.size() / 2), ZipErrorOpenArchive},
         {"cut in the end record", good.left(good.size() - 5), ZipErrorOpenArchive},
         {"not an archive", QByteArray("PK\x03\x04 not really a zip archive"), ZipErrorOpenArchive},
