@@ -9,7 +9,9 @@
 #include "cli/CliPrompter.h"
 #include "exchange/CsvExport.h"
 #include "exchange/ExportChoices.h"
+#include "exchange/Printout.h"
 #include "exchange/Zip.h"
+#include "exchange/ui/PdfPrintout.h"
 #include "hours/DayRecords.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"
@@ -334,6 +336,24 @@ std::optional<QString> readPasswordLine() {
     return QString::fromStdString(line);
 }
 
+// A password-protected time sheet opens only with its password, as in the
+// window; the password comes on standard input.
+bool unlocked(Session& s, const Args& a, const EmployeeRecord& employee) {
+    if (!HasPassword(employee))
+        return true;
+    if (!a.flags.contains(QStringLiteral("password-stdin"))) {
+        s.err << "error: the time sheet of " << DisplayName(employee)
+              << " is protected by a password; give it on standard input with --password-stdin" << Qt::endl;
+        return false;
+    }
+    const std::optional<QString> typed = readPasswordLine();
+    if (!typed || !SameHash(PasswordHash(*typed), employee.passwordHash)) {
+        s.err << "error: the password is not right" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 int cmdHours(Session& s, const Args& a) {
     int jobId = -1, employeeId = -1, year = 0, month = 0;
     if (!a.values.contains(QStringLiteral("job")) || !parseId(a.value(QStringLiteral("job")), jobId))
@@ -470,6 +490,79 @@ int cmdHours(Session& s, const Args& a) {
         for (const _CALC_HRS_ERROR& p : problems)
             s.out << "  " << DayDateText(p.date.date(), s.ctx.userLocale) << ": " << ProblemKindText(p.kind)
                   << Qt::endl;
+    }
+    return CliOk;
+}
+
+// ---- print --------------------------------------------------------------------
+
+int cmdPrint(Session& s, const Args& a) {
+    int jobId = -1, employeeId = -1, year = 0, month = 0;
+    if (!parseId(a.value(QStringLiteral("job")), jobId))
+        return usage(s, QStringLiteral("print needs --job ID"));
+    const bool empty = a.flags.contains(QStringLiteral("empty"));
+    const QString who = a.value(QStringLiteral("employee"));
+    if (who == QLatin1String("none")) {
+        if (!empty)
+            return usage(s, QStringLiteral("--employee none prints only an empty sheet: add --empty"));
+    } else if (!parseId(who, employeeId)) {
+        return usage(s, QStringLiteral("print needs --employee ID, or --employee none with --empty"));
+    }
+    if (!parseMonth(a.value(QStringLiteral("month")), year, month))
+        return usage(
+            s, QStringLiteral("print needs --month YYYY-MM; got '%1'").arg(a.value(QStringLiteral("month"))));
+    const QString path = a.value(QStringLiteral("out"));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool pdf = suffix == QLatin1String("pdf");
+    if (!pdf && suffix != QLatin1String("html") && suffix != QLatin1String("htm"))
+        return usage(s, QStringLiteral("print needs --out FILE.html or FILE.pdf"));
+
+    Database db(s.ctx.userLocale);
+    if (!openDatabase(s, db))
+        return CliFailed;
+    JobRecord job;
+    QString error;
+    if (!LoadJob(db, jobId, job, &error)) {
+        s.err << "error: there is no job with the id " << jobId << Qt::endl;
+        return CliFailed;
+    }
+    const int mode = !empty ? PrintSheet : employeeId == -1 ? PrintEmptyUnnamed : PrintEmptyNamed;
+    if (employeeId != -1) {
+        EmployeeRecord employee;
+        if (!LoadEmployee(db, employeeId, employee, &error)) {
+            s.err << "error: there is no employee with the id " << employeeId << Qt::endl;
+            return CliFailed;
+        }
+        // Only a sheet with its records needs the password; an empty one shows the name alone.
+        if (mode == PrintSheet && !unlocked(s, a, employee))
+            return CliFailed;
+    }
+    QList<_HOLIDAY_DEF> defs;
+    if (!LoadApplicationHolidays(db, defs, &error))
+        s.err << "warning: the holidays cannot be read: " << error << Qt::endl;
+
+    PrintoutSource source;
+    source.jobId = jobId;
+    source.employeeId = employeeId;
+    source.shownDate = QDate(year, month, 1);
+    source.holidayDefs = &defs;
+    QList<_CALC_HRS_ERROR> problems;
+    const std::optional<QString> page = BuildPrintoutPage(db, s.ctx, s.settings, source, mode,
+                                                          mode == PrintSheet ? &problems : nullptr, &error);
+    if (!page) {
+        s.err << "error: the time sheet cannot be built: " << error << Qt::endl;
+        return CliFailed;
+    }
+    // The window asks whether to print despite problems; here they are listed.
+    for (const _CALC_HRS_ERROR& p : problems)
+        s.err << "warning: " << DayDateText(p.date.date(), s.ctx.userLocale) << ": "
+              << ProblemKindText(p.kind) << Qt::endl;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const bool written = pdf ? WritePrintoutPdf(*page, target, PrintoutPageSize(s.ctx.userLocale), &error)
+                             : WritePrintoutFile(target, *page, &error);
+    if (!written) {
+        s.err << "error: " << QDir::toNativeSeparators(target) << " cannot be written: " << error << Qt::endl;
+        return CliFailed;
     }
     return CliOk;
 }
@@ -615,6 +708,9 @@ QString CliHelpText() {
                           "             [--month YYYY-MM | --year YYYY | --from DATE --to DATE]\n"
                           "             [--sort none|name|date|id] [--desc] --out FILE\n"
                           "                        the CSV file of the Export Database dialog\n"
+                          "  print --job ID --employee ID|none --month YYYY-MM [--empty] [--password-stdin]\n"
+                          "        --out FILE.html|FILE.pdf\n"
+                          "                        the printed time sheet page, or a PDF of it\n"
                           "  holidays [--year YYYY]  the holidays and their dates in a year\n"
                           "\n"
                           "Options:\n"
@@ -667,6 +763,11 @@ int RunCli(const QStringList& argList, AppContext& ctx, CliPrompter& prompter, Q
            QStringLiteral("desc"), QStringLiteral("out")},
           0,
           [&] { return cmdExportCsv(s, a); }}},
+        {QStringLiteral("print"),
+         {{QStringLiteral("job"), QStringLiteral("employee"), QStringLiteral("month"),
+           QStringLiteral("empty"), QStringLiteral("out"), QStringLiteral("password-stdin")},
+          0,
+          [&] { return cmdPrint(s, a); }}},
         {QStringLiteral("holidays"), {{QStringLiteral("year")}, 0, [&] { return cmdHolidays(s, a); }}},
     };
     const auto it = commands.find(a.command);

@@ -4,6 +4,7 @@
 
 #include "app/MainWindowCore.h"
 #include "exchange/CsvExport.h"
+#include "exchange/Printout.h"
 #include "exchange/Zip.h"
 #include "hours/DayRecords.h"
 #include "hours/Holidays.h"
@@ -238,6 +239,67 @@ TEST_F(CliTest, CsvFilesAreByteForByteTheExportDialogs) {
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST_F(CliTest, PrintsTheWindowsPageAndItsPdf) {
+    MonthFixture f(t);
+    QList<_HOLIDAY_DEF> defs;
+    ASSERT_TRUE(LoadApplicationHolidays(f.sheet.db, defs, nullptr));
+    Settings settings;
+    LoadSettings(t.ctx, settings);
+    struct Case {
+        QStringList who;
+        int mode;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("--employee"), QString::number(f.employeeId)}, PrintSheet},
+        {{QStringLiteral("--employee"), QString::number(f.employeeId), QStringLiteral("--empty")},
+         PrintEmptyNamed},
+        {{QStringLiteral("--employee"), QStringLiteral("none"), QStringLiteral("--empty")},
+         PrintEmptyUnnamed},
+    };
+    for (const Case& c : cases) {
+        PrintoutSource source{f.jobId, c.mode == PrintEmptyUnnamed ? -1 : f.employeeId, QDate(2026, 12, 1),
+                              &defs};
+        const std::optional<QString> page = BuildPrintoutPage(f.sheet.db, t.ctx, settings, source, c.mode);
+        ASSERT_TRUE(page);
+        const QString out = t.path(QStringLiteral("sheet%1.html").arg(c.mode));
+        const CliRun r =
+            cli(QStringList{QStringLiteral("--db"), f.path, QStringLiteral("print"), QStringLiteral("--job"),
+                            QString::number(f.jobId), QStringLiteral("--month"), QStringLiteral("2026-12"),
+                            QStringLiteral("--out"), out} +
+                c.who);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), *page) << "mode " << c.mode;
+    }
+    // The month's problem day is reported, and the PDF holds the sheet.
+    const QString pdf = t.path(QStringLiteral("sheet.pdf"));
+    const CliRun r =
+        cli({QStringLiteral("--db"), f.path, QStringLiteral("print"), QStringLiteral("--job"),
+             QString::number(f.jobId), QStringLiteral("--employee"), QString::number(f.employeeId),
+             QStringLiteral("--month"), QStringLiteral("2026-12"), QStringLiteral("--out"), pdf});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("warning:")));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (text.waitForFinished(30000) && text.exitCode() == 0) {
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(words.contains(QStringLiteral("Ann Smith"))) << words.toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("Employee Signature"))) << words.toStdString();
+    }
+    // A locked sheet is printed only with its password.
+    const CliRun locked =
+        cli({QStringLiteral("--db"), f.path, QStringLiteral("print"), QStringLiteral("--job"),
+             QString::number(f.jobId), QStringLiteral("--employee"), QString::number(f.lockedId),
+             QStringLiteral("--month"), QStringLiteral("2026-12"), QStringLiteral("--out"),
+             t.path(QStringLiteral("locked.html"))});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("locked.html"))));
 }
 
 TEST_F(CliTest, ListsInfoAndHolidays) {
