@@ -9,4 +9,7 @@ inline constexpr const char* kCompanyKey = "from Velmont";
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kSupportAddress = "support@quillmark.fromvelmont.example";
 inline constexpr const char* kProductId = "Quillmark_Hourlog";
+// Names the running program's lock file (in the application-data folder)
+// and its local socket.
+inline constexpr const char* kInstanceKey = "2449827172348426394743623";
 } // namespace AppInfo

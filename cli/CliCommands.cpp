@@ -7,7 +7,10 @@
 #include "base/StringTable.h"
 #include "base/TextClipboard.h"
 #include "cli/CliPrompter.h"
+#include "exchange/Backups.h"
 #include "exchange/CsvExport.h"
+#include "exchange/DatabaseExport.h"
+#include "exchange/Import.h"
 #include "exchange/ExportChoices.h"
 #include "exchange/Printout.h"
 #include "exchange/Zip.h"
@@ -27,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLockFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -567,6 +571,129 @@ int cmdPrint(Session& s, const Args& a) {
     return CliOk;
 }
 
+// ---- backup -------------------------------------------------------------------
+
+int cmdBackup(Session& s, const Args& a) {
+    const ImportSettings imp = LoadImportSettings(s.ctx);
+    int keep = imp.maxBackups;
+    if (a.values.contains(QStringLiteral("keep"))) {
+        bool ok = false;
+        keep = a.value(QStringLiteral("keep")).toInt(&ok);
+        if (!ok || keep < 0)
+            return usage(s, QStringLiteral("--keep needs a number of backups (0 keeps them all)"));
+    }
+    const QString folder = a.values.contains(QStringLiteral("to"))
+                               ? QFileInfo(a.value(QStringLiteral("to"))).absoluteFilePath()
+                               : BackupsFolder(s.ctx);
+    if (!QDir().mkpath(folder)) {
+        s.err << "error: the backups folder " << QDir::toNativeSeparators(folder) << " cannot be made" << Qt::endl;
+        return CliFailed;
+    }
+
+    Database db(s.ctx.userLocale);
+    if (!openDatabase(s, db))
+        return CliFailed;
+    const QDate today = s.ctx.clock->today();
+    QString archive;
+    if (!FindFreeBackupName(folder, today, s.ctx.userLocale, &archive)) {
+        s.err << "error: every backup name of today is taken in " << QDir::toNativeSeparators(folder) << Qt::endl;
+        return CliFailed;
+    }
+    QString error;
+    if (!RecordExportTime(db, s.ctx.clock->now().toUTC(), &error))
+        s.err << "warning: the time of the backup cannot be recorded: " << error << Qt::endl;
+
+    // A consistent copy taken through SQLite while the program may be using
+    // the file; the entry carries the export's name for the day.
+    QTemporaryDir work(QDir(s.ctx.tempFolder).filePath(QStringLiteral("quillmark-cli-XXXXXX")));
+    const QString copy =
+        QDir(work.path()).filePath(QFileInfo(TempDatabaseCopyPath(s.ctx.tempFolder, today)).fileName());
+    if (!work.isValid() ||
+        !db.Execute(QStringLiteral("VACUUM INTO '%1'").arg(Database::QuoteText(copy)), &error)) {
+        s.err << "error: the database cannot be copied: " << error << Qt::endl;
+        return CliFailed;
+    }
+    db.Close(nullptr);
+    if (!ZipOneFile(archive, copy)) {
+        QFile::remove(archive);
+        s.err << "error: the archive " << QDir::toNativeSeparators(archive)
+              << " cannot be written: " << LastZipErrorText() << Qt::endl;
+        return CliFailed;
+    }
+    s.out << "Backed up to " << QDir::toNativeSeparators(archive) << Qt::endl;
+    if (keep > 0) {
+        const int removed = PruneBackups(folder, keep, s.ctx.tempFolder);
+        if (removed > 0)
+            s.out << "Removed " << removed << (removed == 1 ? " old backup" : " old backups") << Qt::endl;
+    }
+    return CliOk;
+}
+
+// ---- import -------------------------------------------------------------------
+
+// The lock the running program holds in its data folder; held here while
+// the database is replaced, so that the program cannot start meanwhile.
+std::unique_ptr<QLockFile> claimProgramLock(const AppContext& ctx) {
+    auto lock = std::make_unique<QLockFile>(
+        QDir(ctx.appDataFolder).filePath(QString::fromLatin1(AppInfo::kInstanceKey) + QStringLiteral(".lock")));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    // A folder where no lock can be made has no program running from it.
+    if (lock->error() != QLockFile::LockFailedError)
+        return std::make_unique<QLockFile>(QString());
+    return nullptr;
+}
+
+int cmdImport(Session& s, const Args& a) {
+    if (a.positional.isEmpty())
+        return usage(s, QStringLiteral("import needs the FILE to import"));
+    const QString file = QFileInfo(a.positional.first()).absoluteFilePath();
+    const bool backUp = !a.flags.contains(QStringLiteral("no-backup"));
+
+    const QString programDb =
+        QFileInfo(DatabaseFilePath(DatabaseFolder(s.ctx, s.settings.databaseFolderPath))).absoluteFilePath();
+    std::unique_ptr<QLockFile> lock;
+    if (QFileInfo(s.databasePath).absoluteFilePath() == programDb) {
+        lock = claimProgramLock(s.ctx);
+        if (!lock) {
+            s.err << "error: " << AppInfo::kProductName
+                  << " is running on this database; close it before importing" << Qt::endl;
+            return CliFailed;
+        }
+    }
+
+    StartUpState state(s.ctx.userLocale);
+    state.settings = s.settings;
+    state.databasePath = s.databasePath;
+    if (backUp && !openDatabase(s, state.db)) {
+        s.err << "error: the current database cannot be backed up; import with --no-backup to replace it anyway"
+              << Qt::endl;
+        return CliFailed;
+    }
+    ImportServices services = MakeImportServices(s.ctx, state);
+    services.openDownloadPage = [&s](const QString& address, int*) {
+        s.err << "The newer version can be downloaded from " << address << Qt::endl;
+        return true;
+    };
+    const ImportSettings imp = LoadImportSettings(s.ctx);
+    ImportRequest request;
+    request.mode = ImportMode::File;
+    request.filePath = file;
+    request.canBackUp = backUp;
+    request.backupFolder = BackupsFolder(s.ctx);
+    request.maxBackups = imp.maxBackups;
+    // The command itself is the user's answer to the import's confirmations.
+    s.prompter.setAnswerYes(true);
+    const ImportOutcome outcome = RunImport(s.ctx, services, request);
+    s.prompter.setAnswerYes(false);
+    state.db.Close(nullptr);
+    if (outcome.result != ImportResult::Done)
+        return CliFailed;
+    s.out << "Imported " << QDir::toNativeSeparators(file) << Qt::endl;
+    return CliOk;
+}
+
 // ---- holidays --------------------------------------------------------------------
 
 int cmdHolidays(Session& s, const Args& a) {
@@ -711,7 +838,15 @@ QString CliHelpText() {
                           "  print --job ID --employee ID|none --month YYYY-MM [--empty] [--password-stdin]\n"
                           "        --out FILE.html|FILE.pdf\n"
                           "                        the printed time sheet page, or a PDF of it\n"
-                          "  holidays [--year YYYY]  the holidays and their dates in a year\n"
+                          "  backup [--to FOLDER] [--keep N]\n"
+        "                        an archive of the database in the backups folder, then\n"
+        "                        the oldest backups beyond N are removed (0 keeps all);\n"
+        "                        safe while the program is running\n"
+        "  import FILE [--no-backup]\n"
+        "                        replaces the database with FILE (a database or an\n"
+        "                        exported archive) after a backup; refused while the\n"
+        "                        program is running on that database\n"
+        "  holidays [--year YYYY]  the holidays and their dates in a year\n"
                           "\n"
                           "Options:\n"
                           "  --db PATH             the database file to use\n"
@@ -768,6 +903,9 @@ int RunCli(const QStringList& argList, AppContext& ctx, CliPrompter& prompter, Q
            QStringLiteral("empty"), QStringLiteral("out"), QStringLiteral("password-stdin")},
           0,
           [&] { return cmdPrint(s, a); }}},
+        {QStringLiteral("backup"),
+         {{QStringLiteral("to"), QStringLiteral("keep")}, 0, [&] { return cmdBackup(s, a); }}},
+        {QStringLiteral("import"), {{QStringLiteral("no-backup")}, 1, [&] { return cmdImport(s, a); }}},
         {QStringLiteral("holidays"), {{QStringLiteral("year")}, 0, [&] { return cmdHolidays(s, a); }}},
     };
     const auto it = commands.find(a.command);

@@ -1,5 +1,7 @@
 #include "app/ui/SingleInstance.h"
 
+#include "base/AppInfo.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,7 +9,7 @@
 #include <QWidget>
 
 namespace {
-const char kInstanceKey[] = "2449827172348426394743623";
+using AppInfo::kInstanceKey;
 }
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject(parent) {
