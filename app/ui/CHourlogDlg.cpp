@@ -11,6 +11,7 @@
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/Printout.h"
+#include "exchange/ui/CExport.h"
 #include "exchange/ui/PdfPrintout.h"
 #include "grid/TimeSheetTyping.h"
 #include "hours/Holidays.h"
@@ -22,7 +23,6 @@
 #include "store/ui/CAddEmployee.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
-#include "exchange/ui/CExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1006,8 +1006,9 @@ void CHourlogDlg::exportDatabase() {
     current.day = m_shownDate.day();
     current.month = m_shownDate.month();
     current.year = m_shownDate.year();
-    CExport dlg(m_ctx, m_state.db, current,
-                [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
+    CExport dlg(
+        m_ctx, m_state.db, current,
+        [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
     if (dlg.exec() == CExport::Fatal)
         closeAfterFatalError();
 }
