@@ -50,15 +50,12 @@ DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
     return DateTime::fromDateAndTime(QDate(item.year, item.month, item.day), QTime(0, 0, 30));
 }
 
+// The text cut to `limit` by the store's one rule; `cut` is set when anything was lost.
 QString Cut(const QString& text, int limit, bool& cut) {
-    if (text.size() <= limit)
-        return text;
-    cut = true;
-    // Never leave half of a surrogate pair at the end.
-    qsizetype n = limit;
-    if (n > 0 && text[n - 1].isHighSurrogate())
-        --n;
-    return text.left(n);
+    QString kept = Database::LimitText(text, limit);
+    if (kept.size() != text.size())
+        cut = true;
+    return kept;
 }
 
 QString InsertSql(int jobId, int employeeId, const DateTime& date, const std::array<QString, 4>& times,

@@ -50,7 +50,7 @@ DatabaseInfo CurrentDatabaseInfo() {
     DatabaseInfo info;
     info.productName = latin1(AppInfo::kProductName);
     info.typeTag = latin1(AppInfo::kDatabaseTypeTag);
-    info.version = latin1(AppInfo::kVersion);
+    info.version = latin1(AppInfo::kDatabaseVersion);
     return info;
 }
 

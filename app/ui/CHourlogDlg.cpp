@@ -567,7 +567,10 @@ void CHourlogDlg::saveLayout() {
     if (!m_sheetView || m_sheet.employeeId == -1 || m_sheet.jobId == -1)
         return;
     const std::vector<int> w = m_grid->columnWidths();
-    SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end()));
+    // The widths are a convenience and nothing typed is lost when they cannot
+    // be kept: the error sound tells it, wherever the save came from.
+    if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
+        m_ctx.prompter->sound(PromptSound::Error);
 }
 
 void CHourlogDlg::resetColumns() {
@@ -578,9 +581,7 @@ void CHourlogDlg::resetColumns() {
     commitPendingEdit();
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName),
                           true);
-    const std::vector<int> w = m_grid->columnWidths();
-    if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
-        m_ctx.prompter->sound(PromptSound::Error);
+    saveLayout();
 }
 
 // ---- views
