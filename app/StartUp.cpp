@@ -8,7 +8,8 @@
 #include "store/DatabaseFile.h"
 
 namespace {
-const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
+// The file format version this program reads and writes.
+const QString kVersion = QString::fromLatin1(AppInfo::kDatabaseVersion);
 const QString kSupport = QString::fromLatin1(AppInfo::kSupportAddress);
 
 void showError(const AppContext& ctx, const QString& text) {
@@ -83,7 +84,7 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
 
 void WriteProgramInfo(const AppContext& ctx, const QString& programPath) {
     auto settings = ctx.openSettings();
-    WriteSettingText(*settings, QStringLiteral("ver"), kVersion);
+    WriteSettingText(*settings, QStringLiteral("ver"), QString::fromLatin1(AppInfo::kVersion));
     WriteSettingText(*settings, QStringLiteral("path"), programPath);
 }
 

@@ -13,7 +13,7 @@ enum class PromptAnswer { Ok, Yes, No, Cancel };
 enum class PromptSound { Error, Warning };
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
 
     // A message with an OK button; returns when the user has dismissed it.
@@ -24,7 +24,8 @@ public:
                                   PromptIcon icon) = 0;
 
     // The password dialog: the typed text, or nothing when cancelled.
-    virtual std::optional<QString> password(const QString& title, const QString& message, bool allowEmpty) = 0;
+    virtual std::optional<QString> password(const QString& title, const QString& message,
+                                            bool allowEmpty) = 0;
 
     // The confirmation dialog whose OK is enabled only once `word` is typed.
     virtual bool confirmWord(const QString& title, const QString& message, const QString& word,
@@ -48,12 +49,12 @@ public:
 
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
-public:
+  public:
     explicit WaitCursor(Prompter& prompter) : m_prompter(prompter) { m_prompter.beginWait(); }
     ~WaitCursor() { m_prompter.endWait(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-private:
+  private:
     Prompter& m_prompter;
 };

@@ -50,15 +50,12 @@ DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
     return DateTime::fromDateAndTime(QDate(item.year, item.month, item.day), QTime(0, 0, 30));
 }
 
+// The text cut to `limit` by the store's one rule; `cut` is set when anything was lost.
 QString Cut(const QString& text, int limit, bool& cut) {
-    if (text.size() <= limit)
-        return text;
-    cut = true;
-    // Never leave half of a surrogate pair at the end.
-    qsizetype n = limit;
-    if (n > 0 && text[n - 1].isHighSurrogate())
-        --n;
-    return text.left(n);
+    QString kept = Database::LimitText(text, limit);
+    if (kept.size() != text.size())
+        cut = true;
+    return kept;
 }
 
 QString InsertSql(int jobId, int employeeId, const DateTime& date, const std::array<QString, 4>& times,
@@ -157,20 +154,23 @@ bool TimeSheet::ReloadRow(int row) {
     day.day = item.day;
     day.month = item.month;
     day.year = item.year;
-    const int rc = m_db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
-                                  .arg(R::kTable, R::kId, QString::number(item.recordId)));
-    const bool ok = rc != Database::Failed;
-    FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
-    m_db.Finalize();
+    bool ok = false;
+    {
+        Database::StatementGuard guard(m_db);
+        const int rc = m_db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
+                                      .arg(R::kTable, R::kId, QString::number(item.recordId)));
+        ok = rc != Database::Failed;
+        FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
+    }
     refillRow(row, day);
     MonthTotals(calc, m_db, jobId, employeeId);
     return ok;
 }
 
 bool TimeSheet::recordExists(int recordId, bool& exists) {
+    Database::StatementGuard guard(m_db);
     const int rc = m_db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
                                   .arg(R::kId, R::kTable, R::kId, QString::number(recordId)));
-    m_db.Finalize();
     exists = rc == Database::Row;
     return rc != Database::Failed;
 }
@@ -564,6 +564,7 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
     found = false;
     if (employeeId == -1 || jobId == -1)
         return true;
+    Database::StatementGuard guard(db);
     const int rc = db.Query(
         QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3 AND `%4`=%5")
             .arg(L::kTable, L::kEmployee, QString::number(employeeId), L::kJob, QString::number(jobId)),
@@ -572,24 +573,26 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
         for (int c = 0; c < int(widths.size()); ++c) {
             const int index = db.ColumnIndex(L::kWidths[c]);
             int w = 0;
-            if (index >= 0)
-                db.ColumnInt(index, w);
+            if (index >= 0 && !db.ColumnInt(index, w))
+                w = 0; // an unreadable width falls back to the default
             widths[std::size_t(c)] = w;
         }
         found = true;
     }
-    db.Finalize();
     return rc != Database::Failed;
 }
 
 bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths, QString* error) {
     if (gridWidths.size() != SheetColumnCount || employeeId == -1 || jobId == -1)
         return false;
-    const int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4 AND `%5`=%6")
-                                .arg(L::kId, L::kTable, L::kEmployee, QString::number(employeeId), L::kJob,
-                                     QString::number(jobId)),
-                            error);
-    db.Finalize();
+    int rc = Database::Failed;
+    {
+        Database::StatementGuard guard(db);
+        rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4 AND `%5`=%6")
+                          .arg(L::kId, L::kTable, L::kEmployee, QString::number(employeeId), L::kJob,
+                               QString::number(jobId)),
+                      error);
+    }
     if (rc == Database::Failed)
         return false;
     QStringList w;

@@ -166,6 +166,7 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
     const QDate first = FirstOfMonth(settings.shownDate.date());
     if (!first.isValid())
         return false;
+    Database::StatementGuard guard(db);
     const int result = db.Query(MonthQuerySql(employeeId, jobId, first), error);
     if (result == Database::Failed)
         return false;
@@ -186,7 +187,6 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
             problems->push_back(problem);
         rows.push_back(row);
     }
-    db.Finalize();
     return true;
 }
 
@@ -194,6 +194,7 @@ double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int emplo
     settings.monthHours = 0;
     settings.monthOvertime = 0;
     const QDate first = FirstOfMonth(settings.shownDate.date());
+    Database::StatementGuard guard(db);
     int state = first.isValid() ? db.Query(MonthQuerySql(employeeId, jobId, first), error) : Database::Failed;
     if (state == Database::Failed) {
         settings.monthHours = -1;
@@ -219,7 +220,6 @@ double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int emplo
                 pendingDays.removeAll(times.date.date().day());
         }
     }
-    db.Finalize();
     if (settings.autobillHolidays && settings.autobillHours >= 0)
         settings.monthHours += settings.autobillHours * pendingDays.size();
     return settings.monthHours;

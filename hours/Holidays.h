@@ -1,8 +1,8 @@
 #pragma once
 
 #include "hours/HolidayInfo.h"
-#include "store/HolidayStore.h"
 #include "store/DateTime.h"
+#include "store/HolidayStore.h"
 
 #include <QDate>
 #include <QList>

@@ -308,10 +308,13 @@ JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings, 
     QString error;
     if (state.mode == JobDialogMode::Add) {
         namespace J = Schema::Job;
-        const int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`='%4' COLLATE UTF8CI")
-                                    .arg(J::kId, J::kTable, J::kName, Database::QuoteText(r.record.name)),
-                                &error);
-        db.Finalize();
+        int rc = Database::Failed;
+        {
+            Database::StatementGuard guard(db);
+            rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`='%4' COLLATE UTF8CI")
+                              .arg(J::kId, J::kTable, J::kName, Database::QuoteText(r.record.name)),
+                          &error);
+        }
         if (rc == Database::Row) {
             r.accepted = false;
             r.focus = JobField::Name;

@@ -65,6 +65,19 @@ class Database {
     int NextRow(QString* error = nullptr);
     // Resets the open statement and steps again; true on a row or the end.
     bool Rewind(QString* error = nullptr);
+    // Finalizes the open statement when it leaves scope, whichever way the
+    // scope is left; a reader that steps through a query holds one.
+    class StatementGuard {
+      public:
+        explicit StatementGuard(Database& db) : m_db(db) {}
+        ~StatementGuard() { m_db.finalizeQuietly(); }
+        StatementGuard(const StatementGuard&) = delete;
+        StatementGuard& operator=(const StatementGuard&) = delete;
+
+      private:
+        Database& m_db;
+    };
+
     // Finalizes the open statement if any; a failure is appended to `error`.
     bool Finalize(QString* error = nullptr);
     bool HasOpenQuery() const { return m_stmt != nullptr; }

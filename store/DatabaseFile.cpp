@@ -50,7 +50,7 @@ DatabaseInfo CurrentDatabaseInfo() {
     DatabaseInfo info;
     info.productName = latin1(AppInfo::kProductName);
     info.typeTag = latin1(AppInfo::kDatabaseTypeTag);
-    info.version = latin1(AppInfo::kVersion);
+    info.version = latin1(AppInfo::kDatabaseVersion);
     return info;
 }
 
@@ -175,11 +175,11 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
         setError(error, S(Str::DbIsNotOpen));
         return false;
     }
+    Database::StatementGuard guard(db);
     int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(I::kTable), error);
     if (r != Database::Row) {
         if (r == Database::NoRow)
             setError(error, S(Str::DbInfoMissing));
-        db.Finalize(nullptr);
         return false;
     }
     bool ok = true;
@@ -210,10 +210,7 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
             ok = false;
         r = db.NextRow(error);
     } while (r == Database::Row);
-    if (r == Database::Failed)
-        ok = false;
-    db.Finalize(error);
-    return ok;
+    return ok && r != Database::Failed;
 }
 
 bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullCheck, QString* error) {
@@ -252,13 +249,10 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
 }
 
 bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* error) {
+    Database::StatementGuard guard(db);
     const int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(P::kTable), error);
-    if (r == Database::Failed)
-        return false;
-    if (r == Database::NoRow) {
-        db.Finalize(nullptr);
-        return true;
-    }
+    if (r != Database::Row)
+        return r == Database::NoRow;
     int id = 0;
     int job = 0;
     bool ok = true;
@@ -271,7 +265,6 @@ bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* 
             break;
         }
     }
-    db.Finalize(nullptr);
     if (ok) {
         rowId = id;
         defaultJobId = job;
@@ -280,6 +273,7 @@ bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* 
 }
 
 bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* error) {
+    Database::StatementGuard guard(db);
     int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
                          .arg(P::kId, P::kTable, P::kId, QString::number(rowId)),
                      error);
@@ -287,7 +281,6 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
         return false;
     bool found = r == Database::Row;
     int target = rowId;
-    db.Finalize(nullptr);
     if (!found) {
         // The caller keeps the row ID it read at start-up (0 for an empty
         // table); a second write must update the row the first one inserted,
@@ -297,7 +290,6 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
             return false;
         if (r == Database::Row)
             found = db.ColumnInt(0, target, error);
-        db.Finalize(nullptr);
     }
     QString sql;
     if (found)

@@ -1,10 +1,10 @@
 #include "app/ui/CHourlogApp.h"
 
-#include "base/AppInfo.h"
 #include "app/StartUp.h"
-#include "base/StringTable.h"
 #include "app/ui/CHourlogDlg.h"
 #include "app/ui/SingleInstance.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
 
 #include <QIcon>
 #include <QMessageBox>

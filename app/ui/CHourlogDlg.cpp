@@ -11,6 +11,7 @@
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/Printout.h"
+#include "exchange/ui/CExport.h"
 #include "exchange/ui/PdfPrintout.h"
 #include "grid/TimeSheetTyping.h"
 #include "hours/Holidays.h"
@@ -22,7 +23,6 @@
 #include "store/ui/CAddEmployee.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
-#include "exchange/ui/CExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -567,7 +567,10 @@ void CHourlogDlg::saveLayout() {
     if (!m_sheetView || m_sheet.employeeId == -1 || m_sheet.jobId == -1)
         return;
     const std::vector<int> w = m_grid->columnWidths();
-    SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end()));
+    // The widths are a convenience and nothing typed is lost when they cannot
+    // be kept: the error sound tells it, wherever the save came from.
+    if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
+        m_ctx.prompter->sound(PromptSound::Error);
 }
 
 void CHourlogDlg::resetColumns() {
@@ -578,9 +581,7 @@ void CHourlogDlg::resetColumns() {
     commitPendingEdit();
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName),
                           true);
-    const std::vector<int> w = m_grid->columnWidths();
-    if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
-        m_ctx.prompter->sound(PromptSound::Error);
+    saveLayout();
 }
 
 // ---- views
@@ -1006,8 +1007,9 @@ void CHourlogDlg::exportDatabase() {
     current.day = m_shownDate.day();
     current.month = m_shownDate.month();
     current.year = m_shownDate.year();
-    CExport dlg(m_ctx, m_state.db, current,
-                [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
+    CExport dlg(
+        m_ctx, m_state.db, current,
+        [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
     if (dlg.exec() == CExport::Fatal)
         closeAfterFatalError();
 }

@@ -49,12 +49,13 @@ QWidget* MessageBoxPrompter::parent() const {
 }
 
 void MessageBoxPrompter::message(const QString& text, PromptIcon icon) {
-    QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, QMessageBox::Ok, parent());
+    QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, QMessageBox::Ok,
+                    parent());
     box.exec();
 }
 
-PromptAnswer MessageBoxPrompter::question(const QString& text, PromptButtons buttons, PromptAnswer defaultButton,
-                                          PromptIcon icon) {
+PromptAnswer MessageBoxPrompter::question(const QString& text, PromptButtons buttons,
+                                          PromptAnswer defaultButton, PromptIcon icon) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     if (buttons == PromptButtons::YesNo)
         set = QMessageBox::Yes | QMessageBox::No;
@@ -91,7 +92,8 @@ bool MessageBoxPrompter::confirmWord(const QString& title, const QString& messag
 
 std::optional<QString> MessageBoxPrompter::openFileName(const QString& title, const QString& folder,
                                                         const QStringList& filters) {
-    const QString path = QFileDialog::getOpenFileName(parent(), title, folder, filters.join(QStringLiteral(";;")));
+    const QString path =
+        QFileDialog::getOpenFileName(parent(), title, folder, filters.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -113,8 +115,14 @@ std::optional<QString> MessageBoxPrompter::folderName(const QString& title, cons
     return path;
 }
 
-void MessageBoxPrompter::sound(PromptSound) { QApplication::beep(); }
+void MessageBoxPrompter::sound(PromptSound) {
+    QApplication::beep();
+}
 
-void MessageBoxPrompter::beginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void MessageBoxPrompter::beginWait() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void MessageBoxPrompter::endWait() { QApplication::restoreOverrideCursor(); }
+void MessageBoxPrompter::endWait() {
+    QApplication::restoreOverrideCursor();
+}

@@ -9,7 +9,7 @@
 // confirmation dialogs and the standard file choosers, parented to the
 // window that is in front.
 class MessageBoxPrompter : public Prompter {
-public:
+  public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void message(const QString& text, PromptIcon icon) override;
@@ -27,7 +27,7 @@ public:
     void beginWait() override;
     void endWait() override;
 
-private:
+  private:
     QWidget* parent() const;
     QPointer<QWidget> m_parent;
 };

@@ -4,7 +4,7 @@
 
 // The system clipboard, plain Unicode text only.
 class QtTextClipboard : public TextClipboard {
-public:
+  public:
     bool setText(const QString& text) override;
     std::optional<QString> text() const override;
 };

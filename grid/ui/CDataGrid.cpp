@@ -4,7 +4,6 @@
 #include "base/StringTable.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTimer>
+#include <algorithm>
 
 using namespace gridlayout;
 
@@ -24,9 +24,13 @@ namespace {
 
 int g_instances = 0;
 
-QColor toQColor(ColorRef c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
+QColor toQColor(ColorRef c) {
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
 
-ColorRef fromQColor(const QColor& c) { return MakeColorRef(c.red(), c.green(), c.blue()); }
+ColorRef fromQColor(const QColor& c) {
+    return MakeColorRef(c.red(), c.green(), c.blue());
+}
 
 // The space a font keeps above its capitals, which the row height adds to the
 // text height so that rows do not look cramped. Many Linux fonts keep almost
@@ -38,13 +42,18 @@ int internalLeading(const QFont& font) {
     return std::max({0, fm.height() - em, em / 3});
 }
 
-int lineHeight(const QFont& font) { return QFontMetrics(font).height() + internalLeading(font); }
+int lineHeight(const QFont& font) {
+    return QFontMetrics(font).height() + internalLeading(font);
+}
 
 Qt::Alignment toQt(CellAlign a) {
     switch (a) {
-    case CellAlign::Left: return Qt::AlignLeft;
-    case CellAlign::Center: return Qt::AlignHCenter;
-    case CellAlign::Right: break;
+    case CellAlign::Left:
+        return Qt::AlignLeft;
+    case CellAlign::Center:
+        return Qt::AlignHCenter;
+    case CellAlign::Right:
+        break;
     }
     return Qt::AlignRight;
 }
@@ -68,7 +77,9 @@ CDataGrid::~CDataGrid() {
         --g_instances;
 }
 
-int CDataGrid::instanceCount() { return g_instances; }
+int CDataGrid::instanceCount() {
+    return g_instances;
+}
 
 bool CDataGrid::create(CDataGridOwner* owner, int columnCount, const QRect& geometry) {
     if (m_created || g_instances >= kMaxInstances)
@@ -147,7 +158,8 @@ void CDataGrid::setWidths(const std::vector<ColumnWidth>& w) {
 bool CDataGrid::defineColumns(const std::vector<ColumnDef>& defs, bool recompute) {
     if (!m_created || defs.size() != m_columns.size())
         return false;
-    const std::vector<ColumnWidth> w = DefineColumns(defs, maximumViewportSize().width(), recompute, widths());
+    const std::vector<ColumnWidth> w =
+        DefineColumns(defs, maximumViewportSize().width(), recompute, widths());
     for (std::size_t i = 0; i < defs.size(); ++i) {
         Column& c = m_columns[i];
         c.header = defs[i].header.left(kMaxHeaderText);
@@ -252,16 +264,20 @@ QString CDataGrid::cellText(int row, int column) const {
 
 bool CDataGrid::setCellAttribute(int row, int column, GridCellAttribute kind, qint64 value, qint64 value2) {
     switch (kind) {
-    case GridAttrText: return false; // texts go through setCellText
+    case GridAttrText:
+        return false; // texts go through setCellText
     case GridAttrAlignment:
         if (value < int(CellAlign::Left) || value > int(CellAlign::Right))
             return false;
         return setCellAlignment(row, column, CellAlign(int(value)));
-    case GridAttrMakeCurrent: return setCurrentCell(row, column);
-    case GridAttrReadOnly: return setCellReadOnly(row, column, value != 0);
+    case GridAttrMakeCurrent:
+        return setCurrentCell(row, column);
+    case GridAttrReadOnly:
+        return setCellReadOnly(row, column, value != 0);
     case GridAttrRowColors:
         return validCell(row, column) && setRowColors(row, ColorRef(value), ColorRef(value2));
-    case GridAttrFontFlags: return setCellFontFlags(row, column, int(value));
+    case GridAttrFontFlags:
+        return setCellFontFlags(row, column, int(value));
     }
     return false;
 }
@@ -275,7 +291,8 @@ bool CDataGrid::setCellAlignment(int row, int column, CellAlign align) {
 }
 
 CellAlign CDataGrid::cellAlignment(int row, int column) const {
-    return validCell(row, column) ? m_rows[std::size_t(row)].cells[std::size_t(column)].align : CellAlign::Right;
+    return validCell(row, column) ? m_rows[std::size_t(row)].cells[std::size_t(column)].align
+                                  : CellAlign::Right;
 }
 
 bool CDataGrid::setCellReadOnly(int row, int column, bool readOnly) {
@@ -395,8 +412,12 @@ void CDataGrid::moveCurrent(int row, int column, bool alwaysNotify) {
     viewport()->update();
 }
 
-int CDataGrid::scrollX() const { return horizontalScrollBar()->value(); }
-int CDataGrid::scrollY() const { return verticalScrollBar()->value(); }
+int CDataGrid::scrollX() const {
+    return horizontalScrollBar()->value();
+}
+int CDataGrid::scrollY() const {
+    return verticalScrollBar()->value();
+}
 
 QRect CDataGrid::cellRect(int row, int column) const {
     if (row < 0 || column < 0 || column >= columnCount())
@@ -542,9 +563,13 @@ bool CDataGrid::setMode(int mode, bool force) {
 
 // ---- editing
 
-bool CDataGrid::hasFocusWithin() const { return hasFocus() || (m_editor && m_editor->hasFocus()); }
+bool CDataGrid::hasFocusWithin() const {
+    return hasFocus() || (m_editor && m_editor->hasFocus());
+}
 
-QLineEdit* CDataGrid::editorIfEditing() const { return m_editing ? m_editor : nullptr; }
+QLineEdit* CDataGrid::editorIfEditing() const {
+    return m_editing ? m_editor : nullptr;
+}
 
 bool CDataGrid::isEditorInView() const {
     return m_editing && m_editor->isVisible() && viewport()->rect().contains(m_editor->geometry());
@@ -574,7 +599,8 @@ bool CDataGrid::beginEdit(int row, int column, EditTrigger trigger, const QStrin
         return false;
     if (m_columns[std::size_t(column)].width.width < kMinEditableWidth)
         return false;
-    if ((trigger == EditTrigger::DoubleClick || trigger == EditTrigger::Menu) && !cellWhollyVisible(row, column))
+    if ((trigger == EditTrigger::DoubleClick || trigger == EditTrigger::Menu) &&
+        !cellWhollyVisible(row, column))
         return false;
     if (row != m_curRow || column != m_curCol) {
         moveCurrent(row, column, false);
@@ -654,8 +680,8 @@ bool CDataGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const bool ctrlBreak =
-                (key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel) && (key->modifiers() & Qt::ControlModifier);
+            const bool ctrlBreak = (key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel) &&
+                                   (key->modifiers() & Qt::ControlModifier);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 commitEdit();
                 return true;
@@ -696,14 +722,30 @@ void CDataGrid::keyPressEvent(QKeyEvent* event) {
     }
     const Qt::KeyboardModifiers mods = event->modifiers();
     switch (event->key()) {
-    case Qt::Key_Left: moveCursorBy(NavKey::Left); return;
-    case Qt::Key_Right: moveCursorBy(NavKey::Right); return;
-    case Qt::Key_Up: moveCursorBy(NavKey::Up); return;
-    case Qt::Key_Down: moveCursorBy(NavKey::Down); return;
-    case Qt::Key_Home: moveCursorBy(NavKey::Home); return;
-    case Qt::Key_End: moveCursorBy(NavKey::End); return;
-    case Qt::Key_PageUp: moveCursorBy(NavKey::PageUp); return;
-    case Qt::Key_PageDown: moveCursorBy(NavKey::PageDown); return;
+    case Qt::Key_Left:
+        moveCursorBy(NavKey::Left);
+        return;
+    case Qt::Key_Right:
+        moveCursorBy(NavKey::Right);
+        return;
+    case Qt::Key_Up:
+        moveCursorBy(NavKey::Up);
+        return;
+    case Qt::Key_Down:
+        moveCursorBy(NavKey::Down);
+        return;
+    case Qt::Key_Home:
+        moveCursorBy(NavKey::Home);
+        return;
+    case Qt::Key_End:
+        moveCursorBy(NavKey::End);
+        return;
+    case Qt::Key_PageUp:
+        moveCursorBy(NavKey::PageUp);
+        return;
+    case Qt::Key_PageDown:
+        moveCursorBy(NavKey::PageDown);
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -726,7 +768,8 @@ void CDataGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
 
     const QString typed = event->text();
@@ -894,8 +937,8 @@ void CDataGrid::mouseMoveEvent(QMouseEvent* event) {
         }
         return;
     }
-    const bool onSeparator = m_resizeAllowed && event->buttons() == Qt::NoButton && pos.y() < m_headerHeight &&
-                             SeparatorAt(widths(), pos.x() + scrollX()) >= 0;
+    const bool onSeparator = m_resizeAllowed && event->buttons() == Qt::NoButton &&
+                             pos.y() < m_headerHeight && SeparatorAt(widths(), pos.x() + scrollX()) >= 0;
     if (onSeparator)
         viewport()->setCursor(Qt::SplitHCursor);
     else
@@ -1048,7 +1091,8 @@ void CDataGrid::paintTable(QPainter& p, const QRect& clip) {
     const int firstColLeft = ColumnLeft(w, firstCol);
 
     // Rows above the first visible one are skipped by arithmetic.
-    const int firstRow = std::max(FirstVisibleRow(sy + std::max(0, clip.top() - m_headerHeight), m_rowHeight), 0);
+    const int firstRow =
+        std::max(FirstVisibleRow(sy + std::max(0, clip.top() - m_headerHeight), m_rowHeight), 0);
     const QFontMetrics cellMetrics(m_cellFont);
     const QFontMetrics boldMetrics(m_boldFont);
     for (int r = firstRow; r < rowCount(); ++r) {
@@ -1074,8 +1118,8 @@ void CDataGrid::paintTable(QPainter& p, const QRect& clip) {
                 p.setFont(bold ? m_boldFont : m_cellFont);
                 p.setPen(text);
                 const QRect textRect = inside.adjusted(kTextMargin, 0, -kTextMargin, 0);
-                const QString shown =
-                    (bold ? boldMetrics : cellMetrics).elidedText(cell.text, Qt::ElideRight, textRect.width());
+                const QString shown = (bold ? boldMetrics : cellMetrics)
+                                          .elidedText(cell.text, Qt::ElideRight, textRect.width());
                 p.drawText(textRect, int(toQt(cell.align) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
             }
             if (focused && r == m_curRow && c == m_curCol) {
@@ -1110,8 +1154,8 @@ void CDataGrid::paintHeader(QPainter& p) {
                 opt.section = c;
                 opt.state |= QStyle::State_Enabled | QStyle::State_Horizontal;
                 opt.state |= column.pressed ? QStyle::State_Sunken : QStyle::State_Raised;
-                opt.position = columnCount() == 1 ? QStyleOptionHeader::OnlyOneSection
-                               : c == 0           ? QStyleOptionHeader::Beginning
+                opt.position = columnCount() == 1       ? QStyleOptionHeader::OnlyOneSection
+                               : c == 0                 ? QStyleOptionHeader::Beginning
                                : c == columnCount() - 1 ? QStyleOptionHeader::End
                                                         : QStyleOptionHeader::Middle;
                 style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
@@ -1120,8 +1164,8 @@ void CDataGrid::paintHeader(QPainter& p) {
                 p.setPen(QPen(gridLineColor(), 0));
                 p.drawRect(r.adjusted(0, 0, -1, -1));
             }
-            const QRect textRect = r.adjusted(kTextMargin, 0, -kTextMargin, 0).translated(column.pressed ? 1 : 0,
-                                                                                            column.pressed ? 1 : 0);
+            const QRect textRect = r.adjusted(kTextMargin, 0, -kTextMargin, 0)
+                                       .translated(column.pressed ? 1 : 0, column.pressed ? 1 : 0);
             const QString header = column.header.isEmpty() ? QStringLiteral(" ") : column.header;
             p.setPen(palette().color(QPalette::ButtonText));
             p.drawText(textRect, int(toQt(column.headerAlign) | Qt::AlignVCenter) | Qt::TextSingleLine,
@@ -1214,7 +1258,8 @@ void CDataGrid::paintStartPage(QPainter& p, const QRect& clip) {
     if (place.overflow) {
         p.setFont(m_startFont);
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(place.ellipsis, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("..."));
+        p.drawText(place.ellipsis, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QStringLiteral("..."));
     }
     drawLink(place.link, m_startLink, m_startLinkHover);
 }

@@ -20,12 +20,16 @@
 
 namespace {
 
-QColor toQColor(ColorRef c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
-ColorRef fromQColor(const QColor& c) { return MakeColorRef(c.red(), c.green(), c.blue()); }
+QColor toQColor(ColorRef c) {
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
+ColorRef fromQColor(const QColor& c) {
+    return MakeColorRef(c.red(), c.green(), c.blue());
+}
 
 // A framed rectangle filled with one colour.
 class Swatch : public QWidget {
-public:
+  public:
     explicit Swatch(QWidget* parent) : QWidget(parent) { setMinimumSize(48, 20); }
     void setColor(const QColor& color) {
         m_color = color;
@@ -33,7 +37,7 @@ public:
     }
     QColor color() const { return m_color; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), m_color);
@@ -41,19 +45,19 @@ protected:
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
-private:
+  private:
     QColor m_color;
 };
 
 // Three rows, weekday, Sunday and holiday, painted the way the time sheet
 // grid paints them.
 class SchemeSample : public QWidget {
-public:
+  public:
     SchemeSample(const _COLOR_SCHEME* scheme, QWidget* parent) : QWidget(parent), m_scheme(scheme) {
         setMinimumHeight(90);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
@@ -63,7 +67,8 @@ protected:
         // The short time format without seconds, as the time sheet shows times.
         QString format = locale.timeFormat(QLocale::ShortFormat);
         format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-        const QString values[3] = {locale.toString(QTime(8, 30), format), locale.toString(QTime(12, 15), format),
+        const QString values[3] = {locale.toString(QTime(8, 30), format),
+                                   locale.toString(QTime(12, 15), format),
                                    locale.toString(QTime(17, 45), format)};
         const QFontMetrics fm(font());
         constexpr int pad = 5;
@@ -97,7 +102,7 @@ protected:
         p.drawLine(x0 + nameW, y0, x0 + nameW, y0 + tableH);
     }
 
-private:
+  private:
     const _COLOR_SCHEME* m_scheme;
 };
 
@@ -251,9 +256,14 @@ bool CEditColorScheme::runSchemeCommand(int command) {
             return false;
         }
         return true;
-    case CmdReset: setScheme(m_original); return true;
-    case CmdDefault: setScheme(DefaultColorScheme()); return true;
-    default: return false;
+    case CmdReset:
+        setScheme(m_original);
+        return true;
+    case CmdDefault:
+        setScheme(DefaultColorScheme());
+        return true;
+    default:
+        return false;
     }
 }
 

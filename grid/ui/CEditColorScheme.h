@@ -18,7 +18,7 @@ class QPushButton;
 // scheme as text.
 class CEditColorScheme : public QDialog {
     Q_OBJECT
-public:
+  public:
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     enum SchemeCommand { CmdCopy = 1, CmdPaste, CmdReset, CmdDefault };
 
@@ -47,7 +47,7 @@ public:
     QWidget* sampleWidget() const { return m_sample; }
     QColor swatchColor(int index) const;
 
-private:
+  private:
     void refresh();
     void beep();
 

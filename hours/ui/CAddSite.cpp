@@ -96,12 +96,6 @@ CAddSite::~CAddSite() {
         disconnect(child, nullptr, this, nullptr);
 }
 
-int CAddSite::Run(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId,
-                  bool firstRun, QWidget* parent) {
-    CAddSite dialog(ctx, settings, db, persistentRowId, jobId, firstRun, parent);
-    return dialog.exec() == Accepted ? dialog.jobId() : -1;
-}
-
 void CAddSite::buildFields() {
     m_name = new QLineEdit(this);
     m_name->setMaxLength(JobRecord::kMaxNameLength);

@@ -1,9 +1,9 @@
 #include "store/DatabaseFile.h"
 #include "base/Clock.h"
 #include "base/StringTable.h"
-#include "store/HolidayStore.h"
 #include "store/Database.h"
 #include "store/EncryptedValue.h"
+#include "store/HolidayStore.h"
 #include "store/Schema.h"
 
 #include <QDir>

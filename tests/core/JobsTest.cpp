@@ -2,10 +2,10 @@
 #include "base/Settings.h"
 #include "base/StringTable.h"
 #include "hours/HoursCalc.h"
+#include "hours/JobForm.h"
 #include "store/Confirmation.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
-#include "hours/JobForm.h"
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
 

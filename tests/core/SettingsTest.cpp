@@ -136,10 +136,12 @@ TEST(WindowPlacement, FitsIntoTheWorkArea) {
     };
     for (const Case& c : cases) {
         const WindowRect r = ComputeWindowPlacement(area, c.stored);
-        EXPECT_EQ(r, c.want) << c.stored.left << "," << c.stored.top << "," << c.stored.right << "," << c.stored.bottom;
+        EXPECT_EQ(r, c.want) << c.stored.left << "," << c.stored.top << "," << c.stored.right << ","
+                             << c.stored.bottom;
     }
     // Unknown work area: 800 by 600.
-    EXPECT_EQ(ComputeWindowPlacement(QRect(), {kNotSet, kNotSet, kNotSet, kNotSet}), (WindowRect{120, 60, 680, 540}));
+    EXPECT_EQ(ComputeWindowPlacement(QRect(), {kNotSet, kNotSet, kNotSet, kNotSet}),
+              (WindowRect{120, 60, 680, 540}));
     // A work area not at the origin: the default is measured from the screen origin, then fitted.
     EXPECT_EQ(ComputeWindowPlacement(QRect(0, 40, 1000, 700), {kNotSet, kNotSet, kNotSet, kNotSet}),
               (WindowRect{150, 70, 850, 630}));

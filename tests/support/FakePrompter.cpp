@@ -97,7 +97,9 @@ void FakePrompter::beginWait() {
         maxWaitDepth = waitDepth;
 }
 
-void FakePrompter::endWait() { --waitDepth; }
+void FakePrompter::endWait() {
+    --waitDepth;
+}
 
 QStringList FakePrompter::texts(Kind kind) const {
     QStringList out;

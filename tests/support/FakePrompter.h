@@ -12,7 +12,7 @@
 // filled in advance. A call with an empty queue fails the running test and
 // answers as if the user had cancelled.
 class FakePrompter : public Prompter {
-public:
+  public:
     enum class Kind { Message, Question, Password, ConfirmWord, OpenFile, SaveFile, Folder, Sound };
     struct Call {
         Kind kind;

@@ -308,16 +308,16 @@ TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
         bool onLockedSheet;
     };
     const Item items[] = {
-        {Str::MenuPreferences, true, true},     {Str::MenuResetColumns, false, true},
-        {Str::MenuAbout, true, true},           {Str::MenuAddJob, true, true},
-        {Str::MenuExport, true, true},
-        {Str::MenuEditEmployee, false, false},  {Str::MenuAddEmployee, true, true},
-        {Str::MenuRemoveEmployee, false, true}, {Str::MenuForceRemoval, false, true},
-        {Str::MenuEnterPassword, false, true},  {Str::MenuLogoff, false, true},
-        {Str::MenuPrint, false, true},          {Str::PrintMenuSavePdf, false, true},
-        {Str::MenuManual, true, true},          {Str::MenuFeedback, true, true},
-        {Str::MenuUpdates, true, true},         {Str::MenuBugReport, true, true},
-        {Str::MenuJobPrintEmpty, true, true},   {Str::MenuEmpPrintEmpty, true, true},
+        {Str::MenuPreferences, true, true},   {Str::MenuResetColumns, false, true},
+        {Str::MenuAbout, true, true},         {Str::MenuAddJob, true, true},
+        {Str::MenuExport, true, true},        {Str::MenuEditEmployee, false, false},
+        {Str::MenuAddEmployee, true, true},   {Str::MenuRemoveEmployee, false, true},
+        {Str::MenuForceRemoval, false, true}, {Str::MenuEnterPassword, false, true},
+        {Str::MenuLogoff, false, true},       {Str::MenuPrint, false, true},
+        {Str::PrintMenuSavePdf, false, true}, {Str::MenuManual, true, true},
+        {Str::MenuFeedback, true, true},      {Str::MenuUpdates, true, true},
+        {Str::MenuBugReport, true, true},     {Str::MenuJobPrintEmpty, true, true},
+        {Str::MenuEmpPrintEmpty, true, true},
     };
     auto start = w.buildMoreMenu();
     ASSERT_TRUE(w.selectEmployee(o.bobId));
