@@ -7,14 +7,28 @@
 
 namespace {
 
-// The text of a time format with its quoted literals unquoted ('' is a quote).
+// A time format split into its fields (runs of one pattern letter, "AP"
+// counted as one) and the literal text between them, with quoted literals
+// unquoted ('' is a quote). Only the letters of time fields are pattern
+// letters; every other character, a letter of another script or an ASCII
+// letter such as zh_TW's "B", is written as it stands and so is literal.
 struct FormatPart {
     bool literal = false;
     QString text;
 };
 
+bool IsPatternLetter(QChar c) {
+    return c.unicode() < 128 && QStringView(u"hHmszaApPt").contains(c);
+}
+
 QList<FormatPart> SplitFormat(const QString& format) {
     QList<FormatPart> parts;
+    auto addLiteral = [&parts](const QString& text) {
+        if (!parts.isEmpty() && parts.last().literal)
+            parts.last().text += text;
+        else
+            parts.append({true, text});
+    };
     qsizetype i = 0;
     while (i < format.size()) {
         const QChar c = format[i];
@@ -33,27 +47,31 @@ QList<FormatPart> SplitFormat(const QString& format) {
                 }
                 lit += format[i++];
             }
-            if (!parts.isEmpty() && parts.last().literal)
-                parts.last().text += lit;
-            else
-                parts.append({true, lit});
+            addLiteral(lit);
             continue;
         }
-        if (c.isLetter()) {
+        if (IsPatternLetter(c)) {
             qsizetype j = i;
             while (j < format.size() && format[j] == c)
+                ++j;
+            // "ap" and "AP" are one field.
+            if ((c == u'a' || c == u'A') && j < format.size() && (format[j] == u'p' || format[j] == u'P'))
                 ++j;
             parts.append({false, format.mid(i, j - i)});
             i = j;
             continue;
         }
-        if (!parts.isEmpty() && parts.last().literal)
-            parts.last().text += c;
-        else
-            parts.append({true, QString(c)});
+        addLiteral(QString(c));
         ++i;
     }
     return parts;
+}
+
+bool IsTwelveHourFormat(const QString& format) {
+    for (const FormatPart& part : SplitFormat(format))
+        if (!part.literal && (part.text.startsWith(u'a') || part.text.startsWith(u'A')))
+            return true;
+    return false;
 }
 
 // What stands between the hour and the minute in the locale's short format,
@@ -67,6 +85,28 @@ QString LocaleTimeSeparator(const QLocale& locale) {
             return parts[i + 1].text.trimmed();
     }
     return {};
+}
+
+// The words the locale's time format writes around the time ("Kl." in
+// nds_DE, "ч." in bg_BG, "B" in zh_TW): literal text with a letter in it,
+// other than what stands between the hour and the minute.
+QStringList LiteralWords(const QLocale& locale) {
+    const QList<FormatPart> parts = SplitFormat(locale.timeFormat(QLocale::ShortFormat));
+    QStringList words;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!parts[i].literal)
+            continue;
+        const bool separator = i > 0 && i + 1 < parts.size() && parts[i - 1].text.startsWith(u'h', Qt::CaseInsensitive) &&
+                               parts[i + 1].text.startsWith(u'm');
+        const QString word = parts[i].text.trimmed();
+        if (separator || word.isEmpty())
+            continue;
+        if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter() || c.isMark(); }))
+            words << word;
+    }
+    // The longer first, so that a word inside another is not taken out of it.
+    std::stable_sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return words;
 }
 
 struct Designator {
@@ -114,15 +154,36 @@ struct RawTime {
     Designator designator;
 };
 
+// The decimal digit of any script at `i` (a character outside the Basic
+// Multilingual Plane, such as an Adlam digit, is two units): its value, or -1.
+int DigitAt(const QString& text, qsizetype i, qsizetype& width) {
+    width = 1;
+    char32_t c = text[i].unicode();
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        width = 2;
+    }
+    if (QChar::category(c) != QChar::Number_DecimalDigit)
+        return -1;
+    return QChar::digitValue(c);
+}
+
+bool IsDigitAt(const QString& text, qsizetype i) {
+    qsizetype width = 0;
+    return i < text.size() && DigitAt(text, i, width) >= 0;
+}
+
 bool ReadNumber(const QString& text, qsizetype& i, int& value) {
     int digits = 0;
     value = 0;
-    while (i < text.size() && text[i].isDigit() && digits < 2) {
-        value = value * 10 + text[i].digitValue();
-        ++i;
+    qsizetype width = 0;
+    int digit = 0;
+    while (i < text.size() && digits < 2 && (digit = DigitAt(text, i, width)) >= 0) {
+        value = value * 10 + digit;
+        i += width;
         ++digits;
     }
-    return digits > 0 && (i >= text.size() || !text[i].isDigit());
+    return digits > 0 && !IsDigitAt(text, i);
 }
 
 void SkipSpaces(const QString& text, qsizetype& i) {
@@ -146,7 +207,19 @@ bool ReadSeparator(const QString& text, qsizetype& i, const QString& localeSepar
 
 std::optional<RawTime> ReadRawTime(QString text, const QLocale& locale) {
     RawTime raw;
+    // A time as the cells show it is read by the same format first.
+    const QString cellFormat = TimeCellFormat(locale);
+    const QTime shown = locale.toTime(text, cellFormat);
+    if (shown.isValid()) {
+        raw.hour = shown.hour();
+        raw.minute = shown.minute();
+        raw.designator = {IsTwelveHourFormat(cellFormat), shown.hour() >= 12};
+        return raw;
+    }
+
     raw.designator = TakeDesignator(text, locale);
+    for (const QString& word : LiteralWords(locale))
+        text.replace(word, QString(), Qt::CaseInsensitive);
     const QString sep = LocaleTimeSeparator(locale);
 
     qsizetype i = 0;
@@ -160,7 +233,7 @@ std::optional<RawTime> ReadRawTime(QString text, const QLocale& locale) {
         if (!ReadSeparator(text, i, sep) || !ReadNumber(text, i, minute))
             return std::nullopt;
         const qsizetype afterMinutes = i;
-        if (ReadSeparator(text, i, sep) && i < text.size() && text[i].isDigit()) {
+        if (ReadSeparator(text, i, sep) && IsDigitAt(text, i)) {
             if (!ReadNumber(text, i, second))
                 return std::nullopt;
         } else {
@@ -191,8 +264,9 @@ std::optional<RawTime> ReadRawTime(QString text, const QLocale& locale) {
 }
 
 bool AllDigits(const QString& text) {
-    for (QChar c : text)
-        if (!c.isDigit())
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < text.size(); i += width)
+        if (DigitAt(text, i, width) < 0)
             return false;
     return !text.isEmpty();
 }
@@ -216,10 +290,15 @@ int Minutes(const QTime& t) {
 } // namespace
 
 bool IsTwelveHourLocale(const QLocale& locale) {
-    for (const FormatPart& part : SplitFormat(locale.timeFormat(QLocale::ShortFormat)))
-        if (!part.literal && (part.text.startsWith(u'a') || part.text.startsWith(u'A')))
-            return true;
-    return false;
+    return IsTwelveHourFormat(locale.timeFormat(QLocale::ShortFormat));
+}
+
+QString TimeCellFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    // Drop a seconds part together with the separator before it.
+    static const QRegularExpression seconds(QStringLiteral("[^hHmaAPp]*s+"));
+    format.remove(seconds);
+    return format;
 }
 
 QTime ReadLocaleTime(const QString& text, const QLocale& locale) {
@@ -270,9 +349,5 @@ TypedTime ReadTypedTime(const QString& text, int column, const RowTimes& rowTime
 QString TimeCellText(const QTime& time, const QLocale& locale) {
     if (!time.isValid())
         return {};
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    // Drop a seconds part together with the separator before it.
-    static const QRegularExpression seconds(QStringLiteral("[^hHmaAPp]*s+"));
-    format.remove(seconds);
-    return locale.toString(QTime(time.hour(), time.minute()), format);
+    return locale.toString(QTime(time.hour(), time.minute()), TimeCellFormat(locale));
 }
