@@ -5,8 +5,9 @@
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iomanip>
-#include <set>
+#include <vector>
 
 namespace {
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
@@ -83,15 +84,17 @@ TEST(FormatHours, EveryWholeMinuteReachedAsASumReadsExactly) {
 
     auto h = [](int minutes) { return minutes / 60.0; };
     int failures = 0;
-    std::set<double> values;
+    std::vector<double> values; // the distinct doubles that stand for m minutes
+    auto add = [&values](double v) {
+        if (std::find(values.begin(), values.end(), v) == values.end())
+            values.push_back(v);
+    };
     for (int m = 1; m <= 48 * 60 && failures < 20; ++m) {
         values.clear();
-        values.insert(h(m));
-        // Two parts, every split, both orders.
-        for (int a = 1; a < m; ++a) {
-            values.insert(h(a) + h(m - a));
-            values.insert(h(m - a) + h(a));
-        }
+        add(h(m));
+        // Two parts, every split (the order of two does not change a sum).
+        for (int a = 1; a < m; ++a)
+            add(h(a) + h(m - a));
         // Three parts in three orders, and the day's own differences: a span
         // less its lunch, and paid hours less the workday.
         for (int a = 1; a < m; a += 7) {
@@ -99,15 +102,15 @@ TEST(FormatHours, EveryWholeMinuteReachedAsASumReadsExactly) {
                 const int c = m - a - b;
                 if (c < 1)
                     continue;
-                values.insert(h(a) + h(b) + h(c));
-                values.insert(h(c) + h(b) + h(a));
-                values.insert(h(b) + (h(a) + h(c)));
+                add(h(a) + h(b) + h(c));
+                add(h(c) + h(b) + h(a));
+                add(h(b) + (h(a) + h(c)));
             }
         }
         for (int lunch : {1, 15, 25, 30, 40, 45, 59, 60, 90, 119}) {
-            values.insert(h(m + lunch) - h(lunch));
+            add(h(m + lunch) - h(lunch));
             for (int workday : {60, 440, 460, 480, 510, 600})
-                values.insert(h(m + lunch + workday) - h(lunch) - h(workday));
+                add(h(m + lunch + workday) - h(lunch) - h(workday));
         }
         const QString want = MinutesText(m);
         for (double v : values) {

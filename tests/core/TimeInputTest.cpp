@@ -96,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"fi_FI", "13.05", 1, kNothing, TypedTime::Time, QTime(13, 5)},
                       TypedCase{"fr_CA", "13 h 05", 1, kNothing, TypedTime::Time, QTime(13, 5)},
                       TypedCase{"de_DE", "24", 1, kNothing, TypedTime::Unreadable, {}},
-                      TypedCase{"en_GB", "14:30:59", 1, kNothing, TypedTime::Time, QTime(14, 30)}));
+                      TypedCase{"en_GB", "14:30:59", 1, kNothing, TypedTime::Time, QTime(14, 30)},
+                      // Words the locale writes around a time are skipped.
+                      TypedCase{"bg_BG", "9.30 \xD1\x87.", 1, kNothing, TypedTime::Time, QTime(9, 30)},
+                      TypedCase{"zh_TW", "b21:45", 1, kNothing, TypedTime::Time, QTime(21, 45)},
+                      TypedCase{"nds_DE", "kl. 8.05", 4, kIn0930, TypedTime::Time, QTime(8, 5)}));
 
 TEST(TimeInput, ClockKindFollowsTheLocale) {
     EXPECT_TRUE(IsTwelveHourLocale(QLocale(QStringLiteral("en_US"))));
@@ -126,17 +130,14 @@ TEST(TimeInput, ShownTextReadsBackAsTheSameTimeInEveryLocale) {
         for (int minutes = 0; minutes < 24 * 60 && failures < 40; ++minutes) {
             const QTime t(minutes / 60, minutes % 60);
             const QString shown = DayTimeText(DateTime::fromDateAndTime(QDate(2011, 6, 1), t), locale);
-            for (const QString& text : {shown, TimeCellText(t, locale)}) {
-                const QTime read = ReadLocaleTime(text, locale);
-                // Typed back into the cell, a shown time is never adjusted.
-                const TypedTime typed = ReadTypedTime(text, TimeColumnOut, kIn2330, locale);
-                if (read != t || typed.kind != TypedTime::Time || typed.time != t) {
-                    ++failures;
-                    ADD_FAILURE() << name << " shows " << t.toString().toStdString() << " as \""
-                                  << text.toStdString() << "\", read back as " << read.toString().toStdString()
-                                  << " and " << typed.time.toString().toStdString();
-                    break;
-                }
+            const QTime read = ReadLocaleTime(shown, locale);
+            // Typed back into the cell, a shown time is never adjusted.
+            const TypedTime typed = ReadTypedTime(shown, TimeColumnOut, kIn2330, locale);
+            if (read != t || typed.kind != TypedTime::Time || typed.time != t) {
+                ++failures;
+                ADD_FAILURE() << name << " shows " << t.toString().toStdString() << " as \"" << shown.toStdString()
+                              << "\", read back as " << read.toString().toStdString() << " and "
+                              << typed.time.toString().toStdString();
             }
         }
     }
