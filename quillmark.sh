@@ -3,6 +3,7 @@
 #   ./quillmark.sh run    install what is missing, build, start the program
 #   ./quillmark.sh test   install what is missing, build with sanitizers, run every test
 #   ./quillmark.sh bench  install what is missing, build optimised, run the benchmarks
+#   ./quillmark.sh package  install what is missing, build the Debian package, check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +14,10 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 xvfb xauth xdg-utils)
+          sqlite3 xvfb xauth xdg-utils python3 zip unzip
+          desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
+# Building the Debian package needs a little more.
+[ "$mode" = package ] && packages+=(dpkg-dev file lintian)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,9 +33,14 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# A compiler cache, when the machine has one, makes rebuilds of other
+# checkouts cheap; the build does not need it.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 case "$mode" in
   run)
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build/release -j "$jobs"
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
       echo "No display found: running with xvfb-run."
@@ -40,7 +49,7 @@ case "$mode" in
     exec build/release/quillmark-timesheet "$@"
     ;;
   test)
-    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF >/dev/null
+    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build/sanitize -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
@@ -49,12 +58,27 @@ case "$mode" in
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" "$@"
     ;;
   bench)
-    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON >/dev/null
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON "${launcher[@]}" >/dev/null
     cmake --build build/bench -j "$jobs"
     build/bench/qm_bench "$@"
     ;;
+  package)
+    # Debian's hardening flags, as a Debian package build would set them.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+          -DQM_TESTS=OFF -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
+    cmake --build build/package -j "$jobs"
+    (cd build/package && cpack -G DEB >/dev/null)
+    deb=$(ls -t build/package/quillmark-timesheet_*.deb | head -n 1)
+    cp "$deb" .
+    echo "Built ./$(basename "$deb"); install it with: sudo apt install ./$(basename "$deb")"
+    # Warnings we keep are listed with their reasons in dist/lintian-suppressed.
+    lintian --fail-on error,warning --suppress-tags-from-file dist/lintian-suppressed "./$(basename "$deb")"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac
