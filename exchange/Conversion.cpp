@@ -186,7 +186,7 @@ bool AutoBackup(const QString& databasePath, const AppContext& ctx, const Conver
             db.Finalize();
             if (found && !now.isEmpty())
                 db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
-                               .arg(latin1(Schema::kInfoTable), QStringLiteral("f5"), now,
+                               .arg(QString(Schema::Info::kTable), QStringLiteral("f5"), now,
                                     QStringLiteral("f0"), QString::number(id)));
         }
         db.Close(nullptr);
@@ -230,7 +230,7 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
     (void)version;
     (void)oldDb;
     static const char* const columns[] = {"ff", "fg", "fh", "fi", "fj", "fk"};
-    const QString jobs = latin1(Schema::kJobTable);
+    const QString jobs = QString(Schema::Job::kTable);
     for (const char* column : columns) {
         if (!newDb.Execute(
                 QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` INTEGER").arg(jobs, latin1(column)), error))
@@ -270,10 +270,14 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
         scheme = next;
     }
 
-    if (!newDb.Execute(QStringLiteral("DROP TABLE `%1`").arg(latin1(Schema::kLayoutTable)), error))
+    if (!newDb.Execute(QStringLiteral("DROP TABLE `%1`").arg(QString(Schema::Layout::kTable)), error))
         return false;
     reach(checkpoint, "layouts dropped");
     if (!Schema::CreateMissingTables(newDb, nullptr, error))
         return false;
-    return Schema::TableExists(newDb, latin1(Schema::kLayoutTable), error);
+    const int found = newDb.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'")
+                                  .arg(QString(Schema::Layout::kTable)),
+                              error);
+    newDb.Finalize(error);
+    return found == Database::Row;
 }

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "store/DatabaseFile.h"
 #include "store/HolidayStore.h"
+#include "support/ChildProcess.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -14,9 +15,6 @@
 #include <sqlite3.h>
 
 #include <csignal>
-#include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -232,16 +230,15 @@ TEST(DatabaseCreation, KilledAtAnyPointLeavesNothingUsableOrTheWholeFile) {
         const QString path = DatabaseFilePath(t.ctx.appDataFolder);
         const std::string what = "killed before operation " + std::to_string(point) + " of " + std::to_string(total);
 
-        const pid_t child = ::fork();
-        ASSERT_NE(child, -1) << std::strerror(errno);
-        if (child == 0) {
-            KillingFileSystem::install(point);
-            QString error;
-            CreateAsAtFirstStart(t, path, &error);
-            ::_exit(3); // not reached: the kill comes first
-        }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child) << what;
+        RunInChild(
+            [&](int) {
+                KillingFileSystem::install(point);
+                QString error;
+                CreateAsAtFirstStart(t, path, &error);
+            },
+            &status);
+        // The child died of the kill; it never got as far as its end.
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what << ": status " << status;
 
         if (QFileInfo(path).size() > 0)
