@@ -327,29 +327,23 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
         namespace J = Schema::Job;
         namespace R = Schema::Record;
         namespace L = Schema::Layout;
-        using Names = std::initializer_list<Schema::Name>;
-        const std::pair<Schema::Name, Names> checks[] = {
-            {I::kTable, {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}},
-            {E::kTable, {E::kId, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}},
-            {J::kTable,
-             {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1], J::kBegin[2], J::kEnd[2],
-              J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes, J::kLunchThresholdMinutes,
-              J::kHolidayHours, J::kItemizedName}},
-            {R::kTable,
-             {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut, R::kLunchIn, R::kLunchOut,
-              R::kComments, R::kItemized}},
-            {L::kTable,
-             {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2], L::kWidths[3], L::kWidths[4],
-              L::kWidths[5], L::kWidths[6], L::kWidths[7]}},
-        };
-        for (const auto& [table, names] : checks) {
+        // Each list lives for the call that reads it.
+        const auto readable = [&](Schema::Name table, std::initializer_list<Schema::Name> names) {
             const QString sql = QStringLiteral("SELECT %1 FROM `%2`").arg(Schema::ColumnList(names), table);
-            if (db.Query(sql, error) == Database::Failed) {
-                ok = false;
-                break;
-            }
+            if (db.Query(sql, error) == Database::Failed)
+                return false;
             db.Finalize(nullptr);
-        }
+            return true;
+        };
+        ok = readable(I::kTable, {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}) &&
+             readable(E::kTable, {E::kId, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}) &&
+             readable(J::kTable, {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1],
+                                  J::kBegin[2], J::kEnd[2], J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes,
+                                  J::kLunchThresholdMinutes, J::kHolidayHours, J::kItemizedName}) &&
+             readable(R::kTable, {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut, R::kLunchIn,
+                                  R::kLunchOut, R::kComments, R::kItemized}) &&
+             readable(L::kTable, {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2], L::kWidths[3],
+                                  L::kWidths[4], L::kWidths[5], L::kWidths[6], L::kWidths[7]});
     }
     db.Close(nullptr);
     return ok;
