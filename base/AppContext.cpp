@@ -21,7 +21,7 @@ std::unique_ptr<QSettings> AppContext::openSettings() const {
 AppContext AppContext::fromSystem(const Clock* clock, Prompter* prompter) {
     AppContext ctx;
     ctx.userLocale = QLocale::system();
-    ctx.countryCode = telephoneCountryCode(ctx.userLocale.territory());
+    ctx.countryCode = regionCountryCode(ctx.userLocale.territory());
     ctx.clock = clock;
     ctx.prompter = prompter;
     ctx.appDataFolder = SpecialFolder(SpecialFolderId::AppData);
@@ -30,7 +30,7 @@ AppContext AppContext::fromSystem(const Clock* clock, Prompter* prompter) {
     return ctx;
 }
 
-int telephoneCountryCode(QLocale::Territory t) {
+int regionCountryCode(QLocale::Territory t) {
     using T = QLocale::Territory;
     struct Entry {
         T territory;
@@ -38,7 +38,7 @@ int telephoneCountryCode(QLocale::Territory t) {
     };
     static const Entry table[] = {
         {T::UnitedStates, 1},
-        {T::Canada, 1},
+        {T::Canada, 2},
         {T::PuertoRico, 1},
         {T::Jamaica, 1},
         {T::Bahamas, 1},
