@@ -7,11 +7,11 @@
 #include "base/TextClipboard.h"
 #include "hours/DayRecords.h"
 #include "hours/DayRow.h"
-#include "store/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
+#include "store/HolidayStore.h"
 #include "store/Jobs.h"
 
 #include <QTemporaryDir>
@@ -40,7 +40,8 @@ class YesPrompter : public Prompter {
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return {};
     }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
+                                        const QString&) override {
         return {};
     }
     std::optional<QString> folderName(const QString&, const QString&) override { return {}; }

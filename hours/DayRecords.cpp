@@ -157,6 +157,8 @@ bool TimeSheet::ReloadRow(int row) {
     m_db.Finalize();
     refillRow(row, day);
     MonthTotals(calc, m_db, jobId, employeeId);
+    if (onRowReloaded)
+        onRowReloaded(row);
     return ok;
 }
 

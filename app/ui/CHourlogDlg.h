@@ -2,7 +2,6 @@
 
 #include "app/MainWindowCore.h"
 #include "app/StartUp.h"
-#include "app/ui/QtTextClipboard.h"
 #include "grid/ui/CDataGrid.h"
 #include "hours/DayRecords.h"
 #include "store/HolidayStore.h"
@@ -13,6 +12,7 @@
 #include <memory>
 
 class CEdit2;
+class KeyboardLocks;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -23,7 +23,7 @@ class QStatusBar;
 // year navigation, the grid with its status bar, and the commands.
 class CHourlogDlg : public QDialog, public CDataGridOwner {
     Q_OBJECT
-public:
+  public:
     CHourlogDlg(const AppContext& ctx, StartUpState& state, QWidget* parent = nullptr);
     ~CHourlogDlg() override;
 
@@ -75,7 +75,7 @@ public:
     int onGridNotify(DataGridNotify& n) override;
     void onGridCommand(CDataGrid* grid, DGC code) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -83,7 +83,7 @@ protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void moveMonths(int months);
     // Saves what the user is typing in a cell before the view changes under it.
     void commitPendingEdit();
@@ -101,6 +101,7 @@ private:
     void fillGridFromSheet();
     void fillGridRow(int row);
     void reloadRow(int row);
+    void showReloadedRow(int row);
     void applyLayout();
     void saveLayout();
     void showStartPage();
@@ -117,7 +118,6 @@ private:
 
     const AppContext& m_ctx;
     StartUpState& m_state;
-    QtTextClipboard m_clipboard;
     TimeSheet m_sheet;
     QList<_HOLIDAY_DEF> m_holidayDefs;
     QDate m_shownDate;
@@ -154,5 +154,6 @@ private:
     QPushButton* m_close = nullptr;
     CDataGrid* m_grid = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    KeyboardLocks* m_locks = nullptr;
     std::array<QLabel*, 8> m_panes{};
 };

@@ -3,6 +3,7 @@
 #include "base/AppContext.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
+#include "base/ui/QtTextClipboard.h"
 #include "grid/TimeInput.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"
@@ -349,7 +350,7 @@ void CAddSite::editColors() {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
-    CEditColorScheme dialog(scheme, this);
+    CEditColorScheme dialog(scheme, ClipboardOf(m_ctx), this);
     dialog.setPrompter(m_ctx.prompter);
     if (dialog.exec() == Accepted && !(dialog.scheme() == scheme))
         m_picker->applyEditedScheme(dialog.scheme());

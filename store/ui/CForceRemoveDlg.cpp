@@ -23,6 +23,7 @@ CForceRemoveDlg::CForceRemoveDlg(const AppContext& ctx, Database& db, int employ
     m_date = new QLabel(this);
     m_date->setTextFormat(Qt::PlainText);
     m_note = new QLabel(this);
+    m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
     m_note->setMinimumWidth(fontMetrics().averageCharWidth() * 56);
     // Two lines' room, so that the dialog keeps its size when the note changes.

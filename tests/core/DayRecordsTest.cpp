@@ -1,8 +1,8 @@
 #include "hours/DayRecords.h"
 #include "grid/TimeInput.h"
-#include "store/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Employees.h"
+#include "store/HolidayStore.h"
 #include "support/FakeClipboard.h"
 #include "support/PromptTranscript.h"
 #include "support/QtPrinters.h"
@@ -80,13 +80,7 @@ struct Sheet {
         db.Finalize();
         return s;
     }
-    int recordCount() {
-        store.db.Query(QStringLiteral("SELECT count(*) FROM `t3`"));
-        int n = -1;
-        store.db.ColumnInt(0, n);
-        store.db.Finalize();
-        return n;
-    }
+    int recordCount() { return store.count(QStringLiteral("SELECT count(*) FROM `t3`")); }
 };
 
 TEST(DayRecords, AMonthHasARowForEachOfItsDays) {

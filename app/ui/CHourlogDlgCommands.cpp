@@ -1,0 +1,283 @@
+#include "app/ui/CHourlogDlg.h"
+
+#include "app/Preferences.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CEdit2.h"
+#include "app/ui/CPreferences.h"
+#include "base/StringTable.h"
+#include "grid/TimeSheetTyping.h"
+#include "hours/ui/CAddSite.h"
+#include "store/Employees.h"
+#include "store/Jobs.h"
+#include "store/ui/CAddEmployee.h"
+#include "store/ui/CEditEmployee.h"
+#include "store/ui/CForceRemoveDlg.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+
+// The main window's commands: the grid's notifications and shortcuts, the
+// job and employee commands, the More menu, the preferences and the About box.
+
+namespace {
+bool isTimeColumn(int column) {
+    return column >= SheetColTimeIn && column <= SheetColTimeOut;
+}
+} // namespace
+
+// ---- grid notifications
+
+int CHourlogDlg::onGridNotify(DataGridNotify& n) {
+    switch (n.code) {
+    case DGN_QUERY_COMMAND:
+        if (n.command == GridCmdResetColumns)
+            return m_sheetView ? 1 : 0;
+        return m_sheet.CanRunCommand(n.command, n.row, n.column) ? 1 : 0;
+    case DGN_COMMAND:
+        if (n.command == GridCmdResetColumns) {
+            resetColumns();
+            return 1;
+        }
+        return m_sheet.RunCommand(n.command, n.row, n.column) ? 1 : 0;
+    case DGN_CELL_CHANGED:
+        return m_sheet.SaveCell(n.row, n.column, n.text) ? 1 : 0;
+    case DGN_BEGIN_EDIT:
+        if (n.column == SheetColComments)
+            n.text = m_sheet.StripHolidayPrefix(n.row, n.text);
+        return 1;
+    case DGN_CHAR:
+        if (TimeSheetCharStartsEdit(n.character, n.column, m_grid->cellText(n.row, n.column),
+                                    m_state.settings.requireReturnInGrid)) {
+            n.text = QString(n.character);
+            return 1;
+        }
+        return 0;
+    case DGN_EDIT_REFUSED:
+        if (m_sheet.readOnly && isTimeColumn(n.column))
+            startFlash();
+        return 0;
+    case DGN_CURSOR_MOVED:
+        if (n.selected == 1)
+            refreshStatus();
+        return 0;
+    case DGN_START_PAGE_CLICK:
+        if (n.kind == StartPageClickItem) {
+            if (!selectEmployee(int(n.itemValue))) {
+                m_ctx.prompter->sound(PromptSound::Error);
+                return 0;
+            }
+            return 1;
+        }
+        if (n.kind == StartPageClickLink) {
+            addEmployee();
+            return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void CHourlogDlg::onGridCommand(CDataGrid*, DGC code) {
+    if (code == DGC_SELCHANGE)
+        refreshStatus();
+}
+
+void CHourlogDlg::runGridShortcut(int code) {
+    if (!m_sheetView)
+        return;
+    const int row = m_grid->currentRow();
+    const int column = m_grid->currentColumn();
+    if (!m_sheet.RunCommand(code, row, column))
+        m_ctx.prompter->sound(PromptSound::Error);
+}
+
+// ---- jobs and employees
+
+void CHourlogDlg::addJob() {
+    const int jobId = runJobDialog(-1, false);
+    if (jobId == -1) {
+        // Cancelled: the list still shows what it showed.
+        m_jobs->setCurrentIndex(std::max(0, m_jobs->findData(m_sheet.jobId)));
+        return;
+    }
+    if (!fillJobList(jobId))
+        m_ctx.prompter->message(S(Str::JobsReloadFailed), PromptIcon::Error);
+    m_grid->setFocus();
+}
+
+int CHourlogDlg::runJobDialog(int jobId, bool firstRun) {
+    CAddSite dlg(m_ctx, m_state.settings, m_state.db, m_state.persistentRowId, jobId, firstRun, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return -1;
+    m_state.defaultJobId = dlg.defaultJobId();
+    return dlg.jobId();
+}
+
+void CHourlogDlg::editJob() {
+    if (m_sheet.jobId == -1) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return;
+    }
+    commitPendingEdit();
+    saveLayout();
+    if (runJobDialog(m_sheet.jobId, false) == -1)
+        return;
+    // Refilling the list reloads the month with the edited rules.
+    if (!fillJobList(m_sheet.jobId))
+        m_ctx.prompter->message(S(Str::JobsReloadFailed), PromptIcon::Error);
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::removeJob() {
+    JobRemovalHooks hooks;
+    hooks.reloadJobs = [this] {
+        m_sheet.jobId = -1;
+        return fillJobList(-1);
+    };
+    hooks.refresh = [this] { refreshStatus(); };
+    RemoveJob(m_state.db, *m_ctx.prompter, m_sheet.jobId, hooks);
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::addEmployee() {
+    CAddEmployee dlg(m_ctx, m_state.db, this);
+    const int employeeId = dlg.exec() == QDialog::Accepted ? dlg.employeeId() : -1;
+    if (employeeId == -1) {
+        m_filling = true;
+        m_employees->setCurrentIndex(m_employees->findData(m_employeeId));
+        m_filling = false;
+        return;
+    }
+    if (!fillEmployeeList(m_employeeId))
+        m_ctx.prompter->message(S(Str::MwErrReloadEmployees), PromptIcon::Error);
+    selectEmployee(employeeId);
+}
+
+void CHourlogDlg::editEmployee() {
+    if (m_employeeId == -1 || m_sheet.readOnly || !m_sheetView) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return;
+    }
+    commitPendingEdit();
+    CEditEmployee dlg(m_ctx, m_state.db, m_employeeId, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // The employee stays logged on: only the name may have changed.
+    if (!fillEmployeeList(m_employeeId))
+        m_ctx.prompter->message(S(Str::MwErrReloadEmployees), PromptIcon::Error);
+    EmployeeRecord employee;
+    if (LoadEmployee(m_state.db, m_employeeId, employee, nullptr))
+        m_employeeName = DisplayName(employee);
+    refreshStatus();
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::removeEmployee() {
+    if (m_employeeId == -1 || onStartPage()) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return;
+    }
+    commitPendingEdit();
+    EmployeeRemovalHooks hooks;
+    hooks.reloadEmployees = [this] {
+        m_sheet.employeeId = -1;
+        m_employeeId = -1;
+        showStartPage();
+        return fillEmployeeList(-1);
+    };
+    hooks.refresh = [this] { refreshStatus(); };
+    RemoveEmployee(m_state.db, *m_ctx.prompter, m_employeeId, *m_ctx.clock, m_ctx.userLocale, hooks);
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::forceEmployeeRemoval() {
+    if (m_employeeId == -1 || onStartPage()) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return;
+    }
+    CForceRemoveDlg dlg(m_ctx, m_state.db, m_employeeId, this);
+    if (dlg.exec() == CForceRemoveDlg::StartRemoval)
+        removeEmployee();
+}
+
+// ---- menu, preferences, about
+
+std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    const bool sheet = m_sheetView;
+    const bool haveEmployee = m_employeeId != -1;
+    bool employeeHasPassword = false;
+    if (haveEmployee) {
+        EmployeeRecord e;
+        employeeHasPassword = LoadEmployee(m_state.db, m_employeeId, e, nullptr) && HasPassword(e);
+    }
+    auto item = [this](QMenu* m, Str text, bool enabled, auto fn) {
+        QAction* a = m->addAction(S(text));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    item(menu.get(), Str::MenuPreferences, true, [this] { showPreferences(); });
+    item(menu.get(), Str::MenuResetColumns, sheet, [this] { resetColumns(); });
+    menu->addSeparator();
+    // The online pages, the printout and the database exchange arrive with
+    // their own parts of the program; until then they show but cannot run.
+    item(menu.get(), Str::MenuManual, false, [] {});
+    item(menu.get(), Str::MenuFeedback, false, [] {});
+    item(menu.get(), Str::MenuUpdates, false, [] {});
+    item(menu.get(), Str::MenuBugReport, false, [] {});
+    item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
+    menu->addSeparator();
+    item(menu.get(), Str::MenuImport, false, [] {});
+    item(menu.get(), Str::MenuExport, false, [] {});
+    item(menu.get(), Str::MenuEmpty, false, [] {});
+    menu->addSeparator();
+    QMenu* job = menu->addMenu(S(Str::MenuJob));
+    item(job, Str::MenuEditJob, true, [this] { editJob(); });
+    item(job, Str::MenuAddJob, true, [this] { addJob(); });
+    item(job, Str::MenuRemoveJob, true, [this] { removeJob(); });
+    job->addSeparator();
+    item(job, Str::MenuJobPrintEmpty, false, [] {}); // with the printout
+    QMenu* emp = menu->addMenu(S(Str::MenuEmployee));
+    item(emp, Str::MenuEditEmployee, haveEmployee && !m_sheet.readOnly && sheet, [this] { editEmployee(); });
+    item(emp, Str::MenuAddEmployee, true, [this] { addEmployee(); });
+    item(emp, Str::MenuRemoveEmployee, haveEmployee && sheet, [this] { removeEmployee(); });
+    item(emp, Str::MenuForceRemoval, sheet && haveEmployee && employeeHasPassword,
+         [this] { forceEmployeeRemoval(); });
+    emp->addSeparator();
+    item(emp, Str::MenuEnterPassword, m_sheet.readOnly && sheet, [this] { enterPassword(); });
+    item(emp, Str::MenuLogoff, sheet, [this] { logoff(); });
+    emp->addSeparator();
+    item(emp, Str::MenuEmpPrintEmpty, false, [] {}); // with the printout
+    item(emp, Str::MenuPrint, false, [] {});
+    return menu;
+}
+
+void CHourlogDlg::showMoreMenu() {
+    auto menu = buildMoreMenu();
+    bool passwordChosen = false;
+    connect(menu.get(), &QMenu::triggered, this,
+            [&](QAction* a) { passwordChosen = a->text() == S(Str::MenuEnterPassword); });
+    menu->exec(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    if (!passwordChosen)
+        m_grid->setFocus();
+}
+
+void CHourlogDlg::showPreferences() {
+    commitPendingEdit();
+    CPreferencesSheet sheet(this);
+    sheet.addPage(new CSettingsGeneral(m_ctx, m_state.settings, m_state.db), S(Str::PrefsGeneral));
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    m_grid->setRequireReturn(m_state.settings.requireReturnInGrid);
+    updateMonthLabels();
+    if (m_sheetView)
+        loadMonth(false);
+}
+
+void CHourlogDlg::showAbout() {
+    CAboutDlg about(this);
+    about.exec();
+    m_grid->setFocus();
+}
