@@ -5,6 +5,7 @@
 #include "base/StringTable.h"
 #include "base/ui/QtTextClipboard.h"
 #include "hours/Holidays.h"
+#include "hours/HoursText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,9 +14,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 // The main window's construction, its controls and shortcuts, and its window
@@ -24,6 +29,58 @@
 // CHourlogDlgCommands.cpp.
 
 namespace {
+// A status bar pane. It asks for the room of its text (or of `room`, a text
+// it keeps room for, whichever is wider) but may be made narrower down to an
+// ellipsis, so that the bar never holds the window wider than its placement;
+// a cut text shows whole in the tooltip.
+class StatusPane : public QLabel {
+  public:
+    // How narrow a pane may become: a name or a note down to an ellipsis, an
+    // amount down to its own text, a keyboard word never below its room.
+    enum class Shrink { ToEllipsis, ToText, Never };
+    StatusPane(const QString& room, Shrink shrink, QWidget* parent)
+        : QLabel(parent), m_room(room), m_shrink(shrink) {
+        setTextFormat(Qt::PlainText); // names as typed, never markup
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm = fontMetrics();
+        const int w = std::max(fm.horizontalAdvance(text()), fm.horizontalAdvance(m_room));
+        return {w + margins(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QFontMetrics fm = fontMetrics();
+        const int w = m_shrink == Shrink::Never    ? fm.horizontalAdvance(m_room)
+                      : m_shrink == Shrink::ToText ? fm.horizontalAdvance(text())
+                                                   : fm.horizontalAdvance(QStringLiteral("\u2026"));
+        return {w + margins(), QLabel::minimumSizeHint().height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+            if (fontMetrics().horizontalAdvance(text()) > r.width())
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+  private:
+    int margins() const { return 2 * margin() + frameWidth() * 2 + 6; }
+    QString m_room;
+    Shrink m_shrink;
+};
+
 QPushButton* smallButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setAutoDefault(false);
@@ -58,7 +115,9 @@ CHourlogDlg::~CHourlogDlg() = default;
 void CHourlogDlg::buildControls() {
     auto* jobLabel = new QLabel(S(Str::MwJob), this);
     m_jobs = new QComboBox(this);
-    m_jobs->setMinimumContentsLength(18);
+    // Wide enough for most names, narrow enough that the window can take a
+    // small screen's placement; the lists grow with the window.
+    m_jobs->setMinimumContentsLength(12);
     m_jobs->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     jobLabel->setBuddy(m_jobs);
     m_jobAdd = smallButton(S(Str::MwPlus), this);
@@ -67,7 +126,7 @@ void CHourlogDlg::buildControls() {
 
     auto* empLabel = new QLabel(S(Str::MwEmployee), this);
     m_employees = new QComboBox(this);
-    m_employees->setMinimumContentsLength(18);
+    m_employees->setMinimumContentsLength(12);
     m_employees->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     empLabel->setBuddy(m_employees);
     m_empAdd = smallButton(S(Str::MwPlus), this);
@@ -76,7 +135,7 @@ void CHourlogDlg::buildControls() {
 
     m_passwordLabel = new QLabel(S(Str::MwPassword), this);
     m_password = new CEdit2(this);
-    m_password->setFixedWidth(120);
+    m_password->setFixedWidth(fontMetrics().averageCharWidth() * 12);
     m_passwordLabel->setBuddy(m_password);
     m_logon = smallButton(S(Str::MwLogon), this);
     m_logoff = new QPushButton(S(Str::MwLogoffButton), this);
@@ -97,8 +156,7 @@ void CHourlogDlg::buildControls() {
     m_yearLabel->setFont(big);
     m_yearLabel->setAlignment(Qt::AlignCenter);
     m_yearLabel->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("0000")) + 12);
-    auto* today = new QPushButton(S(Str::MwToday), this);
-    today->setAutoDefault(false);
+    auto* today = smallButton(S(Str::MwToday), this);
     m_readOnlyLabel = new QLabel(this);
     QPalette red = m_readOnlyLabel->palette();
     red.setColor(QPalette::WindowText, QColor(228, 0, 0));
@@ -126,11 +184,22 @@ void CHourlogDlg::buildControls() {
     connect(m_locks, &KeyboardLocks::changed, this, &CHourlogDlg::refreshStatus);
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    const int paneMin[8] = {0, 120, 120, 110, 110, 150, 40, 40};
+    // The room each pane keeps: the lunch note whole, the totals for three
+    // digits, the keyboard panes their words; the names take what they need.
+    const QString room[8] = {LunchNoteText(true),
+                             QString(),
+                             QString(),
+                             QStringLiteral("Total: 888.88 hrs"),
+                             QStringLiteral("Over: 888.88 hrs"),
+                             QStringLiteral("Workday: 88.88 hrs (Wed)"),
+                             S(Str::StatusCaps),
+                             S(Str::StatusNum)};
     for (int i = 0; i < 8; ++i) {
-        m_panes[i] = new QLabel(this);
-        m_panes[i]->setTextFormat(Qt::PlainText); // names as typed, never markup
-        m_panes[i]->setMinimumWidth(paneMin[i]);
+        // The names give way first; the lunch note and the amounts keep their words.
+        const auto shrink = i >= 6             ? StatusPane::Shrink::Never
+                            : i == 0 || i >= 3 ? StatusPane::Shrink::ToText
+                                               : StatusPane::Shrink::ToEllipsis;
+        m_panes[i] = new StatusPane(room[i], shrink, this);
         m_statusBar->addWidget(m_panes[i], i == 0 ? 1 : 0);
     }
 
@@ -147,23 +216,25 @@ void CHourlogDlg::buildControls() {
     row1->addWidget(m_empRemove);
     row1->addWidget(m_empEdit);
     row1->addSpacing(12);
-    row1->addWidget(m_passwordLabel);
-    row1->addWidget(m_password);
-    row1->addWidget(m_logon);
     row1->addWidget(m_logoff);
 
     auto* row2 = new QHBoxLayout;
     row2->addWidget(prevMonth);
     row2->addWidget(m_monthLabel);
     row2->addWidget(nextMonth);
-    row2->addSpacing(12);
+    row2->addSpacing(8);
     row2->addWidget(prevYear);
     row2->addWidget(m_yearLabel);
     row2->addWidget(nextYear);
-    row2->addSpacing(12);
+    row2->addSpacing(8);
     row2->addWidget(today);
-    row2->addSpacing(12);
+    row2->addSpacing(8);
     row2->addWidget(m_readOnlyLabel);
+    // The logon controls come and go with the lock: beside READ-ONLY they take
+    // room from the free end of the row, never from the job and employee names.
+    row2->addWidget(m_passwordLabel);
+    row2->addWidget(m_password);
+    row2->addWidget(m_logon);
     row2->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
@@ -181,9 +252,9 @@ void CHourlogDlg::buildControls() {
     layout->addWidget(m_statusBar);
 
     // Tab order follows the layout: top row, navigation, grid, bottom buttons.
-    QWidget* order[] = {m_jobs,    m_jobAdd,   m_jobRemove, m_jobEdit, m_employees, m_empAdd,  m_empRemove,
-                        m_empEdit, m_password, m_logon,     m_logoff,  prevMonth,   nextMonth, prevYear,
-                        nextYear,  today,      m_grid,      about,     m_more,      m_print,   m_close};
+    QWidget* order[] = {m_jobs,     m_jobAdd, m_jobRemove, m_jobEdit, m_employees, m_empAdd, m_empRemove,
+                        m_empEdit,  m_logoff, prevMonth,   nextMonth, prevYear,    nextYear, today,
+                        m_password, m_logon,  m_grid,      about,     m_more,      m_print,  m_close};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -303,13 +374,18 @@ bool CHourlogDlg::initialize() {
     measureDefaultColumns();
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, S(Str::ColItemized)), true);
     setShownDate(m_shownDate);
+    // In its place before the start-up selection, so that the first-run job
+    // dialog opens over where the window will show, not in a corner.
+    const WindowRect& placement = m_state.settings.windowRect;
+    setGeometry(placement.left, placement.top, placement.width(), placement.height());
     if (!startUpSelection(false))
         return false;
-    // The window may shrink to its designed width by that width / 2.5.
-    m_initialWidth = sizeHint().width();
+    // The window may shrink to its designed width by that width / 2.5, or to
+    // the placement when that is narrower (a small screen): the controls give
+    // way down to their own minimum.
+    m_initialWidth = std::max(std::min(sizeHint().width(), placement.width()), minimumSizeHint().width());
     setMinimumSize(m_initialWidth, static_cast<int>(m_initialWidth / 2.5));
-    const WindowRect& r = m_state.settings.windowRect;
-    setGeometry(r.left, r.top, r.width(), r.height());
+    setGeometry(placement.left, placement.top, placement.width(), placement.height());
     return true;
 }
 
@@ -317,6 +393,12 @@ bool CHourlogDlg::initialize() {
 
 void CHourlogDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The month may have been scrolled into view while the grid had no size
+    // yet; now that it has, the dates show from their left edge.
+    if (m_sheetView && !event->spontaneous()) {
+        m_grid->horizontalScrollBar()->setValue(0);
+        m_grid->ensureCurrentCellVisible(false);
+    }
     if (!m_state.settings.placementValid) {
         m_state.settings.placementValid = true;
         if (m_state.settings.windowMaximized)

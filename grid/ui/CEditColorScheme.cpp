@@ -3,6 +3,7 @@
 #include "base/Prompter.h"
 #include "base/StringTable.h"
 #include "base/TextClipboard.h"
+#include "base/ui/WindowTitle.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -111,6 +112,7 @@ class SchemeSample : public QWidget {
 CEditColorScheme::CEditColorScheme(const _COLOR_SCHEME& scheme, TextClipboard& clipboard, QWidget* parent)
     : QDialog(parent), m_original(scheme), m_scheme(scheme), m_clipboard(clipboard) {
     setWindowTitle(S(Str::SchemeDlgTitle));
+    FitWidthToTitle(this);
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
     const Str titles[3] = {Str::SchemeWeekdays, Str::SchemeSundays, Str::SchemeHolidays};

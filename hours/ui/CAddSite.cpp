@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "base/StringTable.h"
 #include "base/ui/QtTextClipboard.h"
+#include "base/ui/WindowTitle.h"
 #include "grid/TimeInput.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"
@@ -249,6 +250,7 @@ void CAddSite::buildFields() {
     layout->addSpacing(fm.height() / 2);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
 }
 
 void CAddSite::fill(const JobFormValues& v) {

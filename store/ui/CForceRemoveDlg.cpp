@@ -2,6 +2,7 @@
 
 #include "base/AppContext.h"
 #include "base/StringTable.h"
+#include "base/ui/WindowTitle.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -92,6 +93,7 @@ void CForceRemoveDlg::setDate(bool schedule) {
 
 void CForceRemoveDlg::showView() {
     setWindowTitle(m_view.title);
+    FitWidthToTitle(this);
     m_name->setText(m_view.name);
     m_date->setText(m_view.dateLine);
     m_note->setText(m_view.note);
