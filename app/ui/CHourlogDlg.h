@@ -52,6 +52,8 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void showPreferences();
     void showAbout();
     void enterPassword();
+    // The Export Database dialog; ends the program when the database could not be reopened.
+    void exportDatabase();
 
     // State the tests and the shortcuts look at.
     bool onStartPage() const;
@@ -115,6 +117,8 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void runGridShortcut(int code);
     void showMoreMenu();
     void shutdown();
+    // The database can no longer be used: tells the user and closes the window.
+    void closeAfterFatalError();
 
     const AppContext& m_ctx;
     StartUpState& m_state;
