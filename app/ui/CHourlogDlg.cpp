@@ -4,12 +4,14 @@
 #include "app/ui/KeyboardLocks.h"
 #include "base/StringTable.h"
 #include "base/ui/QtTextClipboard.h"
+#include "exchange/Printout.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -291,6 +293,7 @@ void CHourlogDlg::buildControls() {
     connect(today, &QPushButton::clicked, this, &CHourlogDlg::showToday);
     connect(about, &QPushButton::clicked, this, &CHourlogDlg::showAbout);
     connect(m_more, &QPushButton::clicked, this, &CHourlogDlg::showMoreMenu);
+    connect(m_print, &QPushButton::clicked, this, [this] { printSheet(PrintSheet); });
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (onStartPage())
             accept();
@@ -322,6 +325,9 @@ void CHourlogDlg::buildShortcuts() {
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), [this] { previousYear(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { showMoreMenu(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showToday(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printSheet(PrintSheet); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { printEmptySheet(); });
+    add(QKeySequence(Qt::Key_F1), [this] { openManual(); });
 
     // The grid's own shortcuts, active while it has the focus.
     struct GridKey {
@@ -470,4 +476,8 @@ void CHourlogDlg::shutdown() {
     m_password->setHighlight(false);
     saveLayout();
     recordPlacement();
+    // The browser has long read the pages it was given.
+    for (const QString& page : std::as_const(m_writtenPages))
+        QFile::remove(page);
+    m_writtenPages.clear();
 }

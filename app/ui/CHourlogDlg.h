@@ -52,6 +52,15 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void showPreferences();
     void showAbout();
     void enterPassword();
+    // Printing: the shown month (mode 0), an empty sheet with the selected
+    // employee's name or without one, and the shown month as a PDF file.
+    void printSheet(int mode);
+    void printEmptySheet();
+    void savePdf();
+    void openManual();
+    void openUpdates();
+    void sendFeedback();
+    void sendProblemReport();
     // The Export Database dialog; ends the program when the database could not be reopened.
     void exportDatabase();
 
@@ -64,6 +73,9 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     QDate shownDate() const { return m_shownDate; }
     void setShownDate(const QDate& date);
     QString statusText(int pane) const;
+    // The printout and guide files written this session (removed at close).
+    const QStringList& writtenPages() const { return m_writtenPages; }
+    QPushButton* printButton() const { return m_print; }
     CDataGrid* grid() const { return m_grid; }
     CEdit2* passwordBox() const { return m_password; }
     QComboBox* jobList() const { return m_jobs; }
@@ -133,6 +145,7 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     int m_timeWidth = 88;
     int m_initialWidth = 0;
     bool m_shutDown = false;
+    QStringList m_writtenPages;
     bool m_filling = false;
 
     QTimer m_flashTimer;

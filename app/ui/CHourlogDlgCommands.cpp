@@ -1,12 +1,18 @@
 #include "app/ui/CHourlogDlg.h"
 
+#include "app/Help.h"
 #include "app/Preferences.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CPreferences.h"
+#include "app/ui/CSettingsHoli.h"
+#include "app/ui/CSettingsPrinting.h"
 #include "base/AppInfo.h"
+#include "base/Shell.h"
 #include "base/StringTable.h"
+#include "exchange/Printout.h"
 #include "exchange/ui/CExport.h"
+#include "exchange/ui/PdfPrintout.h"
 #include "grid/TimeSheetTyping.h"
 #include "hours/ui/CAddSite.h"
 #include "store/Employees.h"
@@ -16,6 +22,8 @@
 #include "store/ui/CForceRemoveDlg.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -223,12 +231,10 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(menu.get(), Str::MenuPreferences, true, [this] { showPreferences(); });
     item(menu.get(), Str::MenuResetColumns, sheet, [this] { resetColumns(); });
     menu->addSeparator();
-    // The online pages, the printout and the database exchange arrive with
-    // their own parts of the program; until then they show but cannot run.
-    item(menu.get(), Str::MenuManual, false, [] {});
-    item(menu.get(), Str::MenuFeedback, false, [] {});
-    item(menu.get(), Str::MenuUpdates, false, [] {});
-    item(menu.get(), Str::MenuBugReport, false, [] {});
+    item(menu.get(), Str::MenuManual, true, [this] { openManual(); });
+    item(menu.get(), Str::MenuFeedback, true, [this] { sendFeedback(); });
+    item(menu.get(), Str::MenuUpdates, true, [this] { openUpdates(); });
+    item(menu.get(), Str::MenuBugReport, true, [this] { sendProblemReport(); });
     item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
     menu->addSeparator();
     item(menu.get(), Str::MenuImport, false, [] {});
@@ -240,7 +246,8 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(job, Str::MenuAddJob, true, [this] { addJob(); });
     item(job, Str::MenuRemoveJob, true, [this] { removeJob(); });
     job->addSeparator();
-    item(job, Str::MenuJobPrintEmpty, false, [] {}); // with the printout
+    const bool haveJob = m_sheet.jobId != -1;
+    item(job, Str::MenuJobPrintEmpty, haveJob, [this] { printSheet(PrintEmptyUnnamed); });
     QMenu* emp = menu->addMenu(S(Str::MenuEmployee));
     item(emp, Str::MenuEditEmployee, haveEmployee && !m_sheet.readOnly && sheet, [this] { editEmployee(); });
     item(emp, Str::MenuAddEmployee, true, [this] { addEmployee(); });
@@ -251,8 +258,9 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(emp, Str::MenuEnterPassword, m_sheet.readOnly && sheet, [this] { enterPassword(); });
     item(emp, Str::MenuLogoff, sheet, [this] { logoff(); });
     emp->addSeparator();
-    item(emp, Str::MenuEmpPrintEmpty, false, [] {}); // with the printout
-    item(emp, Str::MenuPrint, false, [] {});
+    item(emp, Str::MenuEmpPrintEmpty, haveJob, [this] { printEmptySheet(); });
+    item(emp, Str::MenuPrint, sheet, [this] { printSheet(PrintSheet); });
+    item(emp, Str::PrintMenuSavePdf, sheet, [this] { savePdf(); });
     return menu;
 }
 
@@ -295,12 +303,108 @@ void CHourlogDlg::showPreferences() {
     commitPendingEdit();
     CPreferencesSheet sheet(this);
     sheet.addPage(new CSettingsGeneral(m_ctx, m_state.settings, m_state.db), S(Str::PrefsGeneral));
+    sheet.addPage(new CSettingsPrinting(m_ctx, m_state.settings), S(Str::PrefsPrinting));
+    sheet.addPage(new CSettingsHoli(m_ctx, m_state.db, m_holidayDefs), S(Str::PrefsHolidays));
     if (sheet.exec() != QDialog::Accepted)
         return;
     m_grid->setRequireReturn(m_state.settings.requireReturnInGrid);
     updateMonthLabels();
-    if (m_sheetView)
+    if (m_sheetView) // rebuilds the shown year's holidays from the confirmed list
         loadMonth(false);
+}
+
+// ---- printing and help
+
+namespace {
+HelpServices SystemHelpServices() {
+    HelpServices services;
+    services.openPage = [](const QString& address, int* code) { return OpenSitePage(address, false, code); };
+    services.sendMail = [](const QString& to, const QString& subject, const QString& body, QString* error) {
+        return SendMailWithAttachment(to, subject, body, QString(), error);
+    };
+    services.errorText = [](int code) { return SystemErrorText(code); };
+    return services;
+}
+} // namespace
+
+void CHourlogDlg::printSheet(int mode) {
+    commitPendingEdit();
+    if (m_sheetView)
+        saveLayout();
+    PrintoutSource source{m_sheet.jobId, m_employeeId, m_shownDate, &m_holidayDefs};
+    PrintHooks hooks;
+    hooks.onStartPage = onStartPage();
+    hooks.addEmployee = [this] { addEmployee(); };
+    hooks.openPage = [](const QString& address, int* code) { return OpenSitePage(address, true, code); };
+    QString written;
+    {
+        WaitCursor wait(*m_ctx.prompter);
+        (void)PrintMonthSheet(m_state.db, m_ctx, m_state.settings, source, mode, hooks, &written);
+    }
+    if (!written.isEmpty() && !m_writtenPages.contains(written))
+        m_writtenPages << written;
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::printEmptySheet() {
+    if (m_sheet.jobId == -1) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return;
+    }
+    printSheet(m_employeeId != -1 ? PrintEmptyNamed : PrintEmptyUnnamed);
+}
+
+void CHourlogDlg::savePdf() {
+    commitPendingEdit();
+    PrintoutSource source{m_sheet.jobId, m_employeeId, m_shownDate, &m_holidayDefs};
+    PrintHooks hooks;
+    hooks.onStartPage = onStartPage();
+    hooks.addEmployee = [this] { addEmployee(); };
+    PrintResult result = PrintResult::NotRun;
+    const std::optional<QString> page =
+        PreparePrintoutPage(m_state.db, m_ctx, m_state.settings, source, PrintSheet, hooks, &result);
+    if (!page) {
+        m_grid->setFocus();
+        return;
+    }
+    const QString suggested =
+        QDir(m_ctx.documentsFolder)
+            .filePath(QStringLiteral("%1 - %2 %3.pdf")
+                          .arg(m_employeeName, m_ctx.userLocale.monthName(m_shownDate.month()),
+                               QString::number(m_shownDate.year())));
+    std::optional<QString> chosen =
+        m_ctx.prompter->saveFileName(QString(S(Str::PrintMenuSavePdf)).remove(u'&'), suggested,
+                                     {S(Str::PrintPdfFiles) + QStringLiteral(" (*.pdf)"),
+                                      S(Str::PrintAllFiles) + QStringLiteral(" (*.*)")},
+                                     QStringLiteral("pdf"));
+    if (chosen && !chosen->isEmpty()) {
+        QString path = *chosen;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        QString error;
+        WaitCursor wait(*m_ctx.prompter);
+        if (!WritePrintoutPdf(*page, path, PrintoutPageSize(m_ctx.userLocale), &error))
+            m_ctx.prompter->message(SF(Str::PrintPdfFailed, {QDir::toNativeSeparators(path), error}),
+                                    PromptIcon::Error);
+    }
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::openManual() {
+    QString written;
+    (void)OpenUserGuide(m_ctx, SystemHelpServices(), &written);
+    if (!written.isEmpty() && !m_writtenPages.contains(written))
+        m_writtenPages << written;
+}
+
+void CHourlogDlg::openUpdates() {
+    (void)OpenUpdatePage(m_ctx, SystemHelpServices());
+}
+void CHourlogDlg::sendFeedback() {
+    (void)SendFeedback(m_ctx, SystemHelpServices());
+}
+void CHourlogDlg::sendProblemReport() {
+    (void)SendProblemReport(m_ctx, SystemHelpServices());
 }
 
 void CHourlogDlg::showAbout() {

@@ -306,8 +306,7 @@ void CHourlogDlg::showTimeSheetView() {
     m_grid->setMode(CDataGrid::ModeTable, true);
     m_close->setText(S(Str::MwLogoff));
     m_logoff->setVisible(true);
-    // Printing arrives with the printout; until then the button stays off.
-    m_print->setEnabled(false);
+    m_print->setEnabled(true);
 }
 
 void CHourlogDlg::logoff() {

@@ -370,7 +370,10 @@ TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
         {Str::MenuEditEmployee, false, false},  {Str::MenuAddEmployee, true, true},
         {Str::MenuRemoveEmployee, false, true}, {Str::MenuForceRemoval, false, true},
         {Str::MenuEnterPassword, false, true},  {Str::MenuLogoff, false, true},
-        {Str::MenuPrint, false, false},
+        {Str::MenuPrint, false, true},          {Str::PrintMenuSavePdf, false, true},
+        {Str::MenuManual, true, true},          {Str::MenuFeedback, true, true},
+        {Str::MenuUpdates, true, true},         {Str::MenuBugReport, true, true},
+        {Str::MenuJobPrintEmpty, true, true},   {Str::MenuEmpPrintEmpty, true, true},
     };
     auto start = w.buildMoreMenu();
     ASSERT_TRUE(w.selectEmployee(o.bobId));
