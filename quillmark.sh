@@ -11,7 +11,7 @@ mode=${1:-run}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           sqlite3 xvfb xauth xdg-utils python3 zip unzip

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Prompter.h"
+#include "base/TextClipboard.h"
 
 #include <QLocale>
 #include <QRect>
@@ -24,6 +25,8 @@ struct AppContext {
 
     const Clock* clock = nullptr;
     Prompter* prompter = nullptr;
+    // Unset: the system clipboard (see ClipboardOf); tests set one in memory.
+    TextClipboard* clipboard = nullptr;
 
     QString appDataFolder;   // per-user application data, the default database folder
     QString documentsFolder; // where save dialogs start

@@ -35,8 +35,11 @@ class Prompter {
     // `filters` holds entries such as "Holiday Lists (*.holi)".
     virtual std::optional<QString> openFileName(const QString& title, const QString& folder,
                                                 const QStringList& filters) = 0;
+    // `defaultSuffix` ("holi") is added to a typed name without one before the
+    // chooser closes, so that its question about replacing a file sees the
+    // name that will be written.
     virtual std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                                const QStringList& filters) = 0;
+                                                const QStringList& filters, const QString& defaultSuffix) = 0;
     virtual std::optional<QString> folderName(const QString& title, const QString& folder) = 0;
 
     // The system sound that replaces a message for a command that cannot run.

@@ -168,6 +168,8 @@ bool TimeSheet::ReloadRow(int row) {
     }
     refillRow(row, day);
     MonthTotals(calc, m_db, jobId, employeeId);
+    if (onRowReloaded)
+        onRowReloaded(row);
     return ok;
 }
 

@@ -241,11 +241,12 @@ bool SaveHolidaysCommand(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx)
     const HolidayFileHeader header{ctx.clock ? ctx.clock->now() : QDateTime::currentDateTime(),
                                    UserLocaleName(ctx.userLocale), ctx.countryCode};
     const QString text = HolidayFileText(defs, header);
-    std::optional<QString> chosen = ctx.prompter->saveFileName(QString(), ctx.documentsFolder, FileFilters());
+    std::optional<QString> chosen =
+        ctx.prompter->saveFileName(QString(), ctx.documentsFolder, FileFilters(), QStringLiteral("holi"));
     if (!chosen || chosen->isEmpty())
         return false;
     QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty()) // the dialog's default extension
+    if (QFileInfo(path).suffix().isEmpty()) // a chooser that does not add it itself
         path += QStringLiteral(".holi");
     FileError error;
     if (!WriteHolidayFile(path, text, &error)) {

@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/tools/qm_grid_shots /tmp/shots
 #include "app/MainWindowCore.h"
 #include "base/StringTable.h"
+#include "base/ui/QtTextClipboard.h"
 #include "grid/ColorScheme.h"
 #include "grid/ui/CDataGrid.h"
 #include "grid/ui/CEditColorScheme.h"
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     save(window, dir + QStringLiteral("/start_page_empty.png"));
 
-    CEditColorScheme dialog(scheme);
+    QtTextClipboard clipboard;
+    CEditColorScheme dialog(scheme, clipboard);
     dialog.show();
     QApplication::processEvents();
     save(dialog, dir + QStringLiteral("/color_scheme.png"));

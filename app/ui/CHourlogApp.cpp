@@ -29,11 +29,12 @@ int CHourlogApp::run() {
     QString missing;
     if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing)) {
         // The table itself is what failed, so this one text is built in.
-        QMessageBox::critical(
-            nullptr, QString::fromLatin1(AppInfo::kProductName),
-            QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
-                           "settings. Contact developers at %1")
-                .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(AppInfo::kProductName),
+                        QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
+                                       "settings. Contact developers at %1")
+                            .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return 1;
     }
     std::setlocale(LC_ALL, "");

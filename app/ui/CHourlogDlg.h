@@ -2,7 +2,6 @@
 
 #include "app/MainWindowCore.h"
 #include "app/StartUp.h"
-#include "app/ui/QtTextClipboard.h"
 #include "grid/ui/CDataGrid.h"
 #include "hours/DayRecords.h"
 #include "store/HolidayStore.h"
@@ -13,6 +12,7 @@
 #include <memory>
 
 class CEdit2;
+class KeyboardLocks;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -115,6 +115,7 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void fillGridFromSheet();
     void fillGridRow(int row);
     void reloadRow(int row);
+    void showReloadedRow(int row);
     void applyLayout();
     void saveLayout();
     void showStartPage();
@@ -133,7 +134,6 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
 
     const AppContext& m_ctx;
     StartUpState& m_state;
-    QtTextClipboard m_clipboard;
     TimeSheet m_sheet;
     QList<_HOLIDAY_DEF> m_holidayDefs;
     QDate m_shownDate;
@@ -171,5 +171,6 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     QPushButton* m_close = nullptr;
     CDataGrid* m_grid = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    KeyboardLocks* m_locks = nullptr;
     std::array<QLabel*, 8> m_panes{};
 };

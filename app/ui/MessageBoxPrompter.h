@@ -21,7 +21,7 @@ class MessageBoxPrompter : public Prompter {
     std::optional<QString> openFileName(const QString& title, const QString& folder,
                                         const QStringList& filters) override;
     std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                        const QStringList& filters) override;
+                                        const QStringList& filters, const QString& defaultSuffix) override;
     std::optional<QString> folderName(const QString& title, const QString& folder) override;
     void sound(PromptSound kind) override;
     void beginWait() override;

@@ -2,9 +2,10 @@
 
 #include "base/Prompter.h"
 #include "base/StringTable.h"
+#include "base/TextClipboard.h"
+#include "base/ui/WindowTitle.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -108,9 +109,10 @@ class SchemeSample : public QWidget {
 
 } // namespace
 
-CEditColorScheme::CEditColorScheme(const _COLOR_SCHEME& scheme, QWidget* parent)
-    : QDialog(parent), m_original(scheme), m_scheme(scheme) {
+CEditColorScheme::CEditColorScheme(const _COLOR_SCHEME& scheme, TextClipboard& clipboard, QWidget* parent)
+    : QDialog(parent), m_original(scheme), m_scheme(scheme), m_clipboard(clipboard) {
     setWindowTitle(S(Str::SchemeDlgTitle));
+    FitWidthToTitle(this);
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
     const Str titles[3] = {Str::SchemeWeekdays, Str::SchemeSundays, Str::SchemeHolidays};
@@ -219,24 +221,20 @@ QColorDialog* CEditColorScheme::openColorChooser(int index) {
     return chooser;
 }
 
-bool CEditColorScheme::clipboardHoldsScheme() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && TextToScheme(clipboard->text(), nullptr);
+bool CEditColorScheme::clipboardHoldsScheme() const {
+    const std::optional<QString> text = m_clipboard.text();
+    return text && TextToScheme(*text, nullptr);
 }
 
 bool CEditColorScheme::copyScheme() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->clear();
-    clipboard->setText(SchemeToText(m_scheme));
-    return clipboard->text() == SchemeToText(m_scheme);
+    const QString text = SchemeToText(m_scheme);
+    return m_clipboard.setText(text) && m_clipboard.text() == text;
 }
 
 bool CEditColorScheme::pasteScheme() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::optional<QString> text = m_clipboard.text();
     _COLOR_SCHEME read;
-    if (!clipboard || !TextToScheme(clipboard->text(), &read))
+    if (!text || !TextToScheme(*text, &read))
         return false;
     setScheme(read);
     return true;

@@ -7,10 +7,12 @@
 #include <array>
 #include <functional>
 
+#include <QColorDialog>
+
 class Prompter;
 class QAction;
-#include <QColorDialog>
 class QMenu;
+class TextClipboard;
 class QPushButton;
 
 // The "Edit Job Color Scheme" dialog: the six colours of a job's scheme in
@@ -22,7 +24,8 @@ class CEditColorScheme : public QDialog {
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     enum SchemeCommand { CmdCopy = 1, CmdPaste, CmdReset, CmdDefault };
 
-    explicit CEditColorScheme(const _COLOR_SCHEME& scheme, QWidget* parent = nullptr);
+    // Copy and paste go through `clipboard`.
+    CEditColorScheme(const _COLOR_SCHEME& scheme, TextClipboard& clipboard, QWidget* parent = nullptr);
 
     _COLOR_SCHEME scheme() const { return m_scheme; }
     void setScheme(const _COLOR_SCHEME& scheme);
@@ -39,7 +42,7 @@ class CEditColorScheme : public QDialog {
     bool runSchemeCommand(int command);
     bool copyScheme();
     bool pasteScheme();
-    static bool clipboardHoldsScheme();
+    bool clipboardHoldsScheme() const;
 
     void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
     void setPrompter(Prompter* prompter) { m_prompter = prompter; }
@@ -60,4 +63,5 @@ class CEditColorScheme : public QDialog {
     QPointer<QColorDialog> m_chooser;
     MenuRunner m_menuRunner;
     Prompter* m_prompter = nullptr;
+    TextClipboard& m_clipboard;
 };

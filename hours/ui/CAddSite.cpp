@@ -3,6 +3,8 @@
 #include "base/AppContext.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
+#include "base/ui/QtTextClipboard.h"
+#include "base/ui/WindowTitle.h"
 #include "grid/TimeInput.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"
@@ -242,6 +244,7 @@ void CAddSite::buildFields() {
     layout->addSpacing(fm.height() / 2);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
 }
 
 void CAddSite::fill(const JobFormValues& v) {
@@ -343,7 +346,7 @@ void CAddSite::editColors() {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
-    CEditColorScheme dialog(scheme, this);
+    CEditColorScheme dialog(scheme, ClipboardOf(m_ctx), this);
     dialog.setPrompter(m_ctx.prompter);
     if (dialog.exec() == Accepted && !(dialog.scheme() == scheme))
         m_picker->applyEditedScheme(dialog.scheme());

@@ -5,6 +5,7 @@
 #include "store/EncryptedValue.h"
 #include "store/HolidayStore.h"
 #include "store/Schema.h"
+#include "support/TimeSheetDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,7 @@ class DatabaseFileTest : public ::testing::Test {
     }
 
     int count(Database& db, const char* table) {
-        const QStringList n =
-            column(db, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
-        return n.isEmpty() ? -1 : n.first().toInt();
+        return QueryCount(db, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
     }
 
     static QByteArray bytesOf(const QString& file) {

@@ -80,13 +80,7 @@ struct Sheet {
         db.Finalize();
         return s;
     }
-    int recordCount() {
-        store.db.Query(QStringLiteral("SELECT count(*) FROM `t3`"));
-        int n = -1;
-        store.db.ColumnInt(0, n);
-        store.db.Finalize();
-        return n;
-    }
+    int recordCount() { return store.count(QStringLiteral("SELECT count(*) FROM `t3`")); }
 };
 
 TEST(DayRecords, AMonthHasARowForEachOfItsDays) {

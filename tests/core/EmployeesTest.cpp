@@ -30,13 +30,6 @@ class EmployeesTest : public ::testing::Test {
         EXPECT_TRUE(LoadEmployee(db, id, e, &error)) << error.toStdString();
         return e;
     }
-    int count(const QString& sql) {
-        EXPECT_EQ(db.Query(sql), Database::Row);
-        int n = -1;
-        db.ColumnInt(0, n);
-        db.Finalize();
-        return n;
-    }
 };
 
 TEST(PasswordHash, IsUpperCaseSha1ComparedIgnoringCase) {
@@ -112,7 +105,7 @@ TEST_F(EmployeesTest, NamesOfEveryKindAreStoredAsTyped) {
         EXPECT_EQ(e.lastName, name + QStringLiteral("'"));
         EXPECT_EQ(e.passwordHash, PasswordHash(name));
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t1`")), int(std::size(names)));
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t1`")), int(std::size(names)));
 }
 
 TEST_F(EmployeesTest, EditKeepsItsOwnNameAndGuardsThePassword) {

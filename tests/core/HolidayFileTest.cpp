@@ -176,6 +176,8 @@ TEST(HolidayFileCommands, SaveAndLoadRoundTrip) {
     t.prompter.files = {chosen};
     ASSERT_TRUE(SaveHolidaysCommand(defs, t.ctx));
     const QString written = chosen + QStringLiteral(".holi"); // the default extension
+    // The chooser is told the extension, so that it asks before replacing name.holi.
+    EXPECT_EQ(t.prompter.calls[0].defaultSuffix, QStringLiteral("holi"));
     const QByteArray bytes = ReadBytes(written);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF; Holidays defined in"));
     EXPECT_TRUE(bytes.contains("; (Saved on 12/12/2026 10:30:00 AM)\n"));

@@ -56,15 +56,8 @@ class JobsTest : public ::testing::Test {
         EXPECT_TRUE(r.accepted);
         return r.employeeId;
     }
-    int count(const QString& sql) {
-        EXPECT_EQ(db.Query(sql), Database::Row);
-        int n = -1;
-        db.ColumnInt(0, n);
-        db.Finalize();
-        return n;
-    }
     bool jobExists(int id) {
-        return count(QStringLiteral("SELECT count(*) FROM `t2` WHERE `f0`=%1").arg(id)) == 1;
+        return store.count(QStringLiteral("SELECT count(*) FROM `t2` WHERE `f0`=%1").arg(id)) == 1;
     }
 };
 
@@ -370,7 +363,7 @@ TEST_F(JobsTest, AddingADuplicateNameIsRefusedIgnoringCaseButEditingToOneIsNot) 
     EXPECT_EQ(r.focus, JobField::Name);
     EXPECT_EQ(Transcript(t.prompter),
               L({QStringLiteral("message(error): A job with the name \"OFFICE\" already exists.")}));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 2);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 2);
 
     JobDialogState edit{JobDialogMode::Edit, shop, false, {}};
     ASSERT_TRUE(OpenJobForEdit(db, t.prompter, shop, edit.current));
@@ -434,12 +427,12 @@ TEST_F(JobsTest, AfterAFailedDefaultWriteASecondOkUpdatesInsteadOfAddingAgain) {
     JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(),
                                   state, v, 0, defaultJobId);
     EXPECT_FALSE(r.accepted);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
     store.exec(QStringLiteral("DROP TRIGGER `deny`"));
     r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), state, v, 0,
                     defaultJobId);
     EXPECT_TRUE(r.accepted) << r.message.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
     EXPECT_EQ(defaultJobId, r.record.id);
 }
 
@@ -586,7 +579,9 @@ class RemoveJobTest : public JobsTest {
         return store.addRecord(job, employee, QDate(2026, 12, day),
                                {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
     }
-    int records(int job) { return count(QStringLiteral("SELECT count(*) FROM `t3` WHERE `f1`=%1").arg(job)); }
+    int records(int job) {
+        return store.count(QStringLiteral("SELECT count(*) FROM `t3` WHERE `f1`=%1").arg(job));
+    }
 };
 
 TEST_F(RemoveJobTest, TheOnlyJobIsRefusedBeforeAnyQuestion) {

@@ -25,6 +25,7 @@ class FakePrompter : public Prompter {
         QString word;   // confirmation word
         QString okText; // confirmation OK text
         QStringList filters;
+        QString defaultSuffix; // save dialogs
         PromptSound sound = PromptSound::Error;
     };
 
@@ -45,7 +46,7 @@ class FakePrompter : public Prompter {
     std::optional<QString> openFileName(const QString& title, const QString& folder,
                                         const QStringList& filters) override;
     std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                        const QStringList& filters) override;
+                                        const QStringList& filters, const QString& defaultSuffix) override;
     std::optional<QString> folderName(const QString& title, const QString& folder) override;
     void sound(PromptSound kind) override;
     void beginWait() override;
