@@ -16,6 +16,7 @@
 #include "hours/ui/CAddSite.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
+#include "exchange/ui/CExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -938,7 +939,7 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
     menu->addSeparator();
     item(menu.get(), Str::MenuImport, false, [] {});
-    item(menu.get(), Str::MenuExport, false, [] {});
+    item(menu.get(), Str::MenuExport, true, [this] { exportDatabase(); });
     item(menu.get(), Str::MenuEmpty, false, [] {});
     menu->addSeparator();
     QMenu* job = menu->addMenu(S(Str::MenuJob));
@@ -971,6 +972,30 @@ void CHourlogDlg::showMoreMenu() {
     menu->exec(m_more->mapToGlobal(QPoint(0, m_more->height())));
     if (!passwordChosen)
         m_grid->setFocus();
+}
+
+void CHourlogDlg::exportDatabase() {
+    commitPendingEdit();
+    saveLayout();
+    ExportCurrent current;
+    current.jobId = m_sheet.jobId;
+    current.employeeId = m_employeeId;
+    current.day = m_shownDate.day();
+    current.month = m_shownDate.month();
+    current.year = m_shownDate.year();
+    CExport dlg(m_ctx, m_state.db, current,
+                [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
+    if (dlg.exec() == CExport::Fatal)
+        closeAfterFatalError();
+}
+
+void CHourlogDlg::closeAfterFatalError() {
+    m_ctx.prompter->message(
+        SF(Str::MwFatalAfterImport, {S(Str::MainTitle), QString::fromLatin1(AppInfo::kSupportAddress)}),
+        PromptIcon::Error);
+    // The database is gone: nothing may be saved on the way out.
+    m_shutDown = true;
+    done(QDialog::Rejected);
 }
 
 void CHourlogDlg::showPreferences() {

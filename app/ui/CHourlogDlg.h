@@ -52,6 +52,8 @@ public:
     void showPreferences();
     void showAbout();
     void enterPassword();
+    // The Export Database dialog; ends the program when the database could not be reopened.
+    void exportDatabase();
 
     // State the tests and the shortcuts look at.
     bool onStartPage() const;
@@ -114,6 +116,8 @@ private:
     void runGridShortcut(int code);
     void showMoreMenu();
     void shutdown();
+    // The database can no longer be used: tells the user and closes the window.
+    void closeAfterFatalError();
 
     const AppContext& m_ctx;
     StartUpState& m_state;
