@@ -2,10 +2,14 @@
 
 #include "base/AppInfo.h"
 #include "base/Paths.h"
+#include "base/Shell.h"
 #include "base/StringTable.h"
+#include "exchange/Zip.h"
 #include "hours/DayRow.h"
 #include "store/DatabaseFile.h"
 #include "store/Versions.h"
+
+#include <QFile>
 
 namespace {
 const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
@@ -25,6 +29,24 @@ ConvertResult convertDatabase(const QString& foundVersion) {
     if (CompareVersions(foundVersion, kVersion) > 0)
         return ConvertResult::Newer;
     return ConvertResult::Failed;
+}
+
+// The backup an import takes of the current database: the closed file in an
+// archive, the database open again afterwards (0 done, 1 failed, 2 fatal).
+int BackUpDatabase(const AppContext& ctx, StartUpState& state, const QString& path) {
+    // The archive carries its export time: the backups list and the pruning order by it.
+    QString error;
+    const QString now = state.db.EncryptDateTime(DateTime::fromQDateTime(ctx.clock->now().toUTC()), &error);
+    if (now.isEmpty() || !state.db.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(now), &error))
+        return 1;
+    if (!state.db.Close(nullptr))
+        return 2;
+    const bool zipped = ZipOneFile(path, state.databasePath);
+    if (!zipped)
+        QFile::remove(path);
+    if (!OpenDatabaseChecked(state.db, ctx, state.databasePath, false, false))
+        return 2;
+    return zipped ? 0 : 1;
 }
 } // namespace
 
@@ -91,16 +113,19 @@ void WriteProgramInfo(const AppContext& ctx, const QString& programPath) {
     WriteSettingText(*settings, QStringLiteral("path"), programPath);
 }
 
-bool PrepareStartUp(const AppContext& ctx, StartUpState& state) {
+bool PrepareStartUp(const AppContext& ctx, StartUpState& state, const std::function<bool()>& runImport) {
     LoadSettings(ctx, state.settings);
     state.databasePath = DatabaseFilePath(DatabaseFolder(ctx, state.settings.databaseFolderPath));
     if (!OpenDatabaseChecked(state.db, ctx, state.databasePath, true, true)) {
-        // The import dialog takes over here once it exists; until then the
-        // program ends after the message above.
-        WaitCursor wait(*ctx.prompter);
-        if (state.db.IsOpen())
-            state.db.Close(nullptr);
-        return false;
+        {
+            WaitCursor wait(*ctx.prompter);
+            if (state.db.IsOpen())
+                state.db.Close(nullptr);
+        }
+        // A backup or an empty database gets the user going again; without
+        // one the program ends.
+        if (!runImport || !runImport() || !state.db.IsOpen())
+            return false;
     }
     QString error;
     if (!ReadPersistentValues(state.db, state.persistentRowId, state.defaultJobId, &error)) {
@@ -108,6 +133,20 @@ bool PrepareStartUp(const AppContext& ctx, StartUpState& state) {
         return false;
     }
     return true;
+}
+
+ImportServices MakeImportServices(const AppContext& ctx, StartUpState& state) {
+    ImportServices services;
+    services.db = &state.db;
+    services.databasePath = state.databasePath;
+    services.reopen = [&ctx, &state](bool allowConversion) {
+        return OpenDatabaseChecked(state.db, ctx, state.databasePath, allowConversion, false);
+    };
+    services.backUp = [&ctx, &state](const QString& path) { return BackUpDatabase(ctx, state, path); };
+    services.openDownloadPage = [](const QString& address, int* errorCode) {
+        return OpenSitePage(address, false, errorCode);
+    };
+    return services;
 }
 
 void FinishStartUp(const AppContext& ctx, StartUpState& state) {

@@ -16,10 +16,16 @@
 #include "hours/ui/CAddSite.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
+#include "exchange/Backups.h"
+#include "exchange/ui/CImport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,6 +54,7 @@ CHourlogDlg::CHourlogDlg(const AppContext& ctx, StartUpState& state, QWidget* pa
     setWindowTitle(S(Str::MainTitle));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    setAcceptDrops(true);
     m_shownDate = ctx.clock->today();
     m_sheet.onPasswordWanted = [this] { startFlash(); };
     // The grid is still busy with the edit that caused the save: reload after it.
@@ -937,9 +944,9 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(menu.get(), Str::MenuBugReport, false, [] {});
     item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
     menu->addSeparator();
-    item(menu.get(), Str::MenuImport, false, [] {});
+    item(menu.get(), Str::MenuImport, true, [this] { importDatabase(-1); });
     item(menu.get(), Str::MenuExport, false, [] {});
-    item(menu.get(), Str::MenuEmpty, false, [] {});
+    item(menu.get(), Str::MenuEmpty, true, [this] { importDatabase(2); });
     menu->addSeparator();
     QMenu* job = menu->addMenu(S(Str::MenuJob));
     item(job, Str::MenuEditJob, true, [this] { editJob(); });
@@ -985,6 +992,103 @@ void CHourlogDlg::showPreferences() {
         loadMonth(false);
 }
 
+void CHourlogDlg::importDatabase(int mode, const QString& path) {
+    commitPendingEdit();
+    saveLayout();
+    CImport dlg(m_ctx, MakeImportServices(m_ctx, m_state), mode, true, path, this);
+    const int result = dlg.exec();
+    if (result == CImport::Fatal) {
+        m_ctx.prompter->message(SF(Str::MwFatalAfterImport, {S(Str::MainTitle), QString::fromLatin1(AppInfo::kSupportAddress)}),
+                                PromptIcon::Error);
+        reject();
+        return;
+    }
+    if (result != QDialog::Accepted) {
+        m_grid->setFocus();
+        return;
+    }
+    // Everything shown came from the old database: nothing of it may be
+    // saved into the new one.
+    m_grid->clearRows();
+    m_sheetView = false;
+    m_sheet.employeeId = -1;
+    m_sheet.jobId = -1;
+    m_employeeId = -1;
+    m_state.settings.selEmployeeId = -1;
+    if (!startUpSelection(true))
+        reject();
+}
+
+bool CHourlogDlg::openImportFile(const QString& path) {
+    DatabaseInfo info;
+    if (path.isEmpty() || ReadImportFileInfo(path, m_ctx.tempFolder, info) == InfoSource::Unreadable) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return false;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    importDatabase(0, path);
+    return true;
+}
+
+void CHourlogDlg::openCommandLineFiles() {
+    const QStringList paths = std::exchange(m_commandLineFiles, {});
+    for (const QString& path : paths) {
+        DatabaseInfo info;
+        if (ReadImportFileInfo(path, m_ctx.tempFolder, info) != InfoSource::Unreadable) {
+            openImportFile(path);
+            return;
+        }
+    }
+    m_ctx.prompter->sound(PromptSound::Error);
+}
+
+// ---- dropped files
+
+namespace {
+// The first local file of a drag, or empty.
+QString droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+} // namespace
+
+void CHourlogDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!isEnabled() || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    activateWindow();
+}
+
+void CHourlogDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (!isEnabled() || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CHourlogDlg::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drag source waits for the drop to end: the dialog comes after it.
+    QTimer::singleShot(0, this, [this, path] { openImportFile(path); });
+}
+
 void CHourlogDlg::showAbout() {
     CAboutDlg about(this);
     about.exec();
@@ -995,6 +1099,8 @@ void CHourlogDlg::showAbout() {
 
 void CHourlogDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!m_commandLineFiles.isEmpty())
+        QTimer::singleShot(0, this, [this] { openCommandLineFiles(); });
     if (!m_state.settings.placementValid) {
         m_state.settings.placementValid = true;
         if (m_state.settings.windowMaximized)

@@ -52,6 +52,15 @@ public:
     void showPreferences();
     void showAbout();
     void enterPassword();
+    // The import dialog in `mode` (-1: the mode used last time) with `path`
+    // in its file field; afterwards the window shows the new database, or
+    // closes when the database can no longer be used.
+    void importDatabase(int mode, const QString& path = QString());
+    // A file dropped on the window or named on the command line: opens the
+    // import dialog on it when it holds a database, else beeps. False when it does not.
+    bool openImportFile(const QString& path);
+    // The program's arguments, taken as files to import once the window shows.
+    void setCommandLineFiles(const QStringList& paths) { m_commandLineFiles = paths; }
 
     // State the tests and the shortcuts look at.
     bool onStartPage() const;
@@ -82,6 +91,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void moveMonths(int months);
@@ -114,6 +126,7 @@ private:
     void runGridShortcut(int code);
     void showMoreMenu();
     void shutdown();
+    void openCommandLineFiles();
 
     const AppContext& m_ctx;
     StartUpState& m_state;
@@ -130,6 +143,7 @@ private:
     int m_initialWidth = 0;
     bool m_shutDown = false;
     bool m_filling = false;
+    QStringList m_commandLineFiles;
 
     QTimer m_flashTimer;
     int m_blink = 0;
