@@ -13,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 xvfb xauth xdg-utils)
+          sqlite3 xvfb xauth xdg-utils python3 unzip)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,9 +29,14 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# A compiler cache, when the machine has one, makes rebuilds of other
+# checkouts cheap; the build does not need it.
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 case "$mode" in
   run)
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TESTS=OFF -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build/release -j "$jobs"
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
       echo "No display found: running with xvfb-run."
@@ -40,7 +45,7 @@ case "$mode" in
     exec build/release/quillmark-timesheet "$@"
     ;;
   test)
-    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF >/dev/null
+    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build/sanitize -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
@@ -49,7 +54,7 @@ case "$mode" in
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" "$@"
     ;;
   bench)
-    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON >/dev/null
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON "${launcher[@]}" >/dev/null
     cmake --build build/bench -j "$jobs"
     build/bench/qm_bench "$@"
     ;;
