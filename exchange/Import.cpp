@@ -5,6 +5,7 @@
 #include "base/Settings.h"
 #include "base/Shell.h"
 #include "base/StringTable.h"
+#include "exchange/ReplacingFile.h"
 #include "exchange/Zip.h"
 #include "store/Database.h"
 #include "store/Versions.h"
@@ -15,13 +16,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
@@ -53,39 +47,6 @@ struct Flow {
     bool putBack(const QString& safetyCopy) const;
 };
 
-std::filesystem::path fsPath(const QString& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-// Makes a rename inside `folder` survive a power cut as well as a crash.
-void syncFolder(const QString& folder) {
-#ifndef _WIN32
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    (void)folder;
-#endif
-}
-
-bool renameOver(const QString& from, const QString& to, int* errorCode) {
-    std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
-    if (ec) {
-        if (errorCode)
-            *errorCode = ec.value();
-        return false;
-    }
-    syncFolder(QFileInfo(to).absolutePath());
-    return true;
-}
-
 QString fileNameOnly(const QString& path) {
     return QFileInfo(path).fileName();
 }
@@ -101,45 +62,31 @@ QString SafetyCopyPath(const AppContext& ctx) {
 
 bool CopyFileIntoPlace(const QString& source, const QString& dest, const std::function<void()>& progress,
                        int* errorCode) {
-    auto fail = [errorCode](int code) {
-        if (errorCode)
-            *errorCode = code;
-        return false;
-    };
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(errno ? errno : EIO);
-    const QFileInfo destInfo(dest);
-    QTemporaryFile out(destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName() +
-                       QStringLiteral(".new-XXXXXX"));
-    if (!out.open())
-        return fail(errno ? errno : EIO);
-    if (destInfo.exists())
-        out.setPermissions(destInfo.permissions());
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (errorCode)
+            *errorCode = errno ? errno : EIO;
+        return false;
+    }
+    ReplacingFile out(dest);
+    if (!out.open(errorCode))
+        return false;
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(block.data(), block.size());
-        if (n < 0)
-            return fail(EIO);
+        if (n < 0) {
+            if (errorCode)
+                *errorCode = EIO;
+            return false;
+        }
         if (n == 0)
             break;
-        if (out.write(block.constData(), n) != n)
-            return fail(errno ? errno : EIO);
+        if (!out.write(block.constData(), n, errorCode))
+            return false;
         if (progress)
             progress();
     }
-    if (!out.flush())
-        return fail(errno ? errno : EIO);
-#ifndef _WIN32
-    if (::fsync(out.handle()) != 0)
-        return fail(errno);
-#endif
-    out.close();
-    int code = 0;
-    if (!renameOver(out.fileName(), dest, &code))
-        return fail(code);
-    out.setAutoRemove(false); // it has become `dest`
-    return true;
+    return out.commit(errorCode);
 }
 
 bool Flow::closeDatabase() const {
@@ -335,7 +282,7 @@ ImportResult Flow::replaceWithBlank() {
         if (!made)
             code = EIO;
     }
-    if (made && !renameOver(blank.fileName(), dbPath, &code))
+    if (made && !ReplaceFileWith(blank.fileName(), dbPath, &code))
         made = false;
     if (made) {
         blank.setAutoRemove(false);

@@ -64,10 +64,9 @@ QString DownloadPageAddress();
 // The safety copy of the database kept while it is being replaced.
 QString SafetyCopyPath(const AppContext& ctx);
 
-// Copies `source` over `dest` so that `dest` is at every instant either the
-// old file or the complete new one: the bytes go into a temporary file in
-// `dest`'s folder, are flushed to the disk, and the file is renamed over
-// `dest`. `progress` is called after each block. On failure `errorCode`
-// receives the system error number when there is one.
+// Copies `source` over `dest` through a ReplacingFile, so that `dest` is at
+// every instant either the old file or the complete new one; `progress` is
+// called after each block. On failure `errorCode` receives the system error
+// number.
 [[nodiscard]] bool CopyFileIntoPlace(const QString& source, const QString& dest,
                                      const std::function<void()>& progress = {}, int* errorCode = nullptr);
