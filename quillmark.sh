@@ -13,7 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 xvfb xauth xdg-utils python3 unzip)
+          sqlite3 xvfb xauth xdg-utils python3 zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do
