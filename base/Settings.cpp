@@ -1,5 +1,9 @@
 #include "base/Settings.h"
 
+#include "base/AppInfo.h"
+#include "base/Paths.h"
+
+#include <QDir>
 #include <QTime>
 
 namespace {
@@ -11,7 +15,9 @@ bool synced(QSettings& settings) {
     return settings.status() == QSettings::NoError;
 }
 
-int nonNegative(int v) { return v < 0 ? 0 : v; }
+int nonNegative(int v) {
+    return v < 0 ? 0 : v;
+}
 
 // A decimal number in the US locale; a text that is not one reads as 0.
 double usDecimal(const AppContext& ctx, const QString& text) {
@@ -58,6 +64,23 @@ bool WriteSettingText(QSettings& settings, const QString& name, const QString& v
     return synced(settings);
 }
 
+QString DefaultBackupsFolder(const QString& documentsFolder) {
+    const QString name =
+        QStringLiteral("%1 - %2").arg(QLatin1String(AppInfo::kProductName), QStringLiteral("Backups"));
+    const QString folder = NormalizePath(documentsFolder, false);
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+QString BackupsFolder(const AppContext& ctx) {
+    auto st = ctx.openSettings();
+    const QString stored = NormalizePath(ReadSettingText(*st, QStringLiteral("ImpBkpFldrPath")), false);
+    if (!stored.isEmpty())
+        return stored;
+    const QString folder = DefaultBackupsFolder(ctx.documentsFolder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
 void LoadSettings(const AppContext& ctx, Settings& s) {
     auto st = ctx.openSettings();
     QSettings& r = *st;
@@ -68,7 +91,8 @@ void LoadSettings(const AppContext& ctx, Settings& s) {
 
     s.useMandatoryLunch = ReadSettingFlag(r, QStringLiteral("UseMandatoryLunch"), false);
     s.mandatoryLunchMin = nonNegative(ReadSettingInt(r, QStringLiteral("MandatoryLunchMin"), 60));
-    s.minWrkDayMin4MandatoryLunch = nonNegative(ReadSettingInt(r, QStringLiteral("MinWrkDayMin4MandatoryLunch"), 360));
+    s.minWrkDayMin4MandatoryLunch =
+        nonNegative(ReadSettingInt(r, QStringLiteral("MinWrkDayMin4MandatoryLunch"), 360));
     s.workdayInWeekdays = ReadSettingText(r, QStringLiteral("WorkdayInWeekdays"), UsTimeText(QTime(9, 0)));
     s.workdayOutWeekdays = ReadSettingText(r, QStringLiteral("WorkdayOutWeekdays"), UsTimeText(QTime(17, 0)));
     s.workdayInSat = ReadSettingText(r, QStringLiteral("WorkdayInSat"));
@@ -87,7 +111,8 @@ void LoadSettings(const AppContext& ctx, Settings& s) {
     s.requireReturnInGrid = ReadSettingFlag(r, QStringLiteral("RequireReturnInGrid"), false);
     s.autoPrintHourlog = ReadSettingFlag(r, QStringLiteral("AutoPrintHourlog"), true);
 
-    s.printingFontName = ReadSettingText(r, QStringLiteral("HourlogPrintingFontName"), QStringLiteral("Tahoma"));
+    s.printingFontName =
+        ReadSettingText(r, QStringLiteral("HourlogPrintingFontName"), QStringLiteral("Tahoma"));
     s.printingTblSpacing = ReadSettingInt(r, QStringLiteral("HourlogPrintingTblSpacing"), 1);
     s.printingIncDtTm = ReadSettingFlag(r, QStringLiteral("HourlogPrintingIncDtTm"), true);
     s.printingFillCmntCol = ReadSettingFlag(r, QStringLiteral("HourlogPrintingFillCmntCol"), true);
@@ -111,8 +136,9 @@ void LoadSettings(const AppContext& ctx, Settings& s) {
 
     s.check4ErrsBfrPrnt = ReadSettingFlag(r, QStringLiteral("Check4ErrsBfrPrnt"), true);
 
-    WindowRect stored{ReadSettingInt(r, QStringLiteral("mwl"), kNotSet), ReadSettingInt(r, QStringLiteral("mwt"), kNotSet),
-                      ReadSettingInt(r, QStringLiteral("mwr"), kNotSet), ReadSettingInt(r, QStringLiteral("mwb"), kNotSet)};
+    WindowRect stored{
+        ReadSettingInt(r, QStringLiteral("mwl"), kNotSet), ReadSettingInt(r, QStringLiteral("mwt"), kNotSet),
+        ReadSettingInt(r, QStringLiteral("mwr"), kNotSet), ReadSettingInt(r, QStringLiteral("mwb"), kNotSet)};
     s.windowRect = ComputeWindowPlacement(ctx.workArea, stored);
     s.windowMaximized = ReadSettingFlag(r, QStringLiteral("mwmax"), false);
 }

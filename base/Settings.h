@@ -75,6 +75,13 @@ WindowRect ComputeWindowPlacement(const QRect& workArea, const WindowRect& store
 // e.g. "9:00:00 AM"; the form the workday defaults are stored in.
 QString UsTimeText(const QTime& time);
 
+// The folder database backups go to: the "ImpBkpFldrPath" setting without
+// its trailing separator, or, when that is empty, the documents folder's
+// "Quillmark - Time Sheet - Backups", created when missing.
+QString BackupsFolder(const AppContext& ctx);
+// The default backups folder inside `documentsFolder` (not created).
+QString DefaultBackupsFolder(const QString& documentsFolder);
+
 // Reading helpers: a missing or unreadable value gives the default.
 int ReadSettingInt(QSettings& settings, const QString& name, int defaultValue);
 QString ReadSettingText(QSettings& settings, const QString& name, const QString& defaultValue = QString());
