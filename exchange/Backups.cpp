@@ -7,7 +7,6 @@
 #include "exchange/Zip.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -38,14 +37,6 @@ bool isSafeEntryName(const QString& name) {
     return !parts.last().isEmpty();
 }
 
-// Every file below `folder`, at any depth.
-QStringList filesBelow(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    return out;
-}
 } // namespace
 
 ImportSettings LoadImportSettings(const AppContext& ctx) {
@@ -59,21 +50,6 @@ ImportSettings LoadImportSettings(const AppContext& ctx) {
     return s;
 }
 
-QString DefaultBackupFolder(const AppContext& ctx) {
-    const QString name = fillPrintf(S(Str::ImpBackupsFolderFormat),
-                                    {QString::fromLatin1(AppInfo::kProductName), S(Str::ImpBackupsWord)});
-    return NormalizePath(ctx.documentsFolder, true) + name;
-}
-
-QString BackupFolder(const AppContext& ctx) {
-    const QString stored = LoadImportSettings(ctx).backupFolderPath;
-    if (!stored.isEmpty())
-        return stored;
-    const QString folder = DefaultBackupFolder(ctx);
-    QDir().mkpath(folder);
-    return folder;
-}
-
 bool IsBackupCandidateName(const QString& fileName) {
     return fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) ||
            fileName.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
@@ -84,22 +60,19 @@ InfoSource ReadImportFileInfo(const QString& path, const QString& tempFolder, Da
         return ReadDatabaseFileInfo(path, info, false, nullptr) ? InfoSource::PlainFile
                                                                 : InfoSource::Unreadable;
 
+    // The names as stored: one that climbs out is refused even where the
+    // extraction would clean it up.
     QStringList names;
     if (!UnzipAll(path, QString(), &names) || names.size() != 1 || !isSafeEntryName(names.first()))
         return InfoSource::Unreadable;
-    // A folder of its own, so that exactly what this archive holds is counted
-    // and several readers (the backups list, the dialog) never meet.
+    // A folder of its own, so that several readers (the backups list, the
+    // dialog) never meet.
     QTemporaryDir folder(QDir(tempFolder).filePath(QStringLiteral("qmk_import_XXXXXX")));
-    if (!folder.isValid())
+    QString extracted;
+    if (!folder.isValid() || !UnzipSingleFile(path, folder.path(), &extracted))
         return InfoSource::Unreadable;
-    QStringList extracted;
-    if (!UnzipAll(path, folder.path(), &extracted) || extracted.size() != 1)
-        return InfoSource::Unreadable;
-    const QStringList files = filesBelow(folder.path());
-    if (files.size() != 1)
-        return InfoSource::Unreadable;
-    return ReadDatabaseFileInfo(files.first(), info, false, nullptr) ? InfoSource::Archive
-                                                                     : InfoSource::Unreadable;
+    return ReadDatabaseFileInfo(extracted, info, false, nullptr) ? InfoSource::Archive
+                                                                 : InfoSource::Unreadable;
 }
 
 bool FindFreeBackupName(const QString& folder, const QDate& today, const QLocale& locale, QString* path,

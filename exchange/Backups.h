@@ -23,13 +23,6 @@ struct ImportSettings {
 
 ImportSettings LoadImportSettings(const AppContext& ctx);
 
-// "<documents>/Quillmark - Time Sheet - Backups".
-QString DefaultBackupFolder(const AppContext& ctx);
-
-// The folder backups go to: the stored "ImpBkpFldrPath" without a trailing
-// separator, or the default folder, created when missing.
-QString BackupFolder(const AppContext& ctx);
-
 // True for a name ending in ".zip" or ".db" (any case): the files the backups
 // list and the pruning look at.
 bool IsBackupCandidateName(const QString& fileName);

@@ -227,12 +227,8 @@ ImportResult Flow::replaceWithFile(const QString& path, InfoSource kind) {
         step(ImportStep::SafetyCopied);
         QString source = path;
         QTemporaryDir folder(QDir(ctx.tempFolder).filePath(QStringLiteral("qmk_import_XXXXXX")));
-        if (kind == InfoSource::Archive) {
-            QStringList extracted;
-            ok = folder.isValid() && UnzipAll(path, folder.path(), &extracted) && extracted.size() == 1;
-            if (ok)
-                source = extracted.first();
-        }
+        if (kind == InfoSource::Archive)
+            ok = folder.isValid() && UnzipSingleFile(path, folder.path(), &source);
         // Into place in one rename: a crash leaves the old file or the new one.
         ok = ok && CopyFileIntoPlace(source, dbPath, [this] { step(ImportStep::Copying); });
         replaced = ok;

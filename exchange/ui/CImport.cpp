@@ -2,6 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "base/Paths.h"
+#include "base/Settings.h"
 #include "base/StringTable.h"
 
 #include <QApplication>
@@ -177,7 +178,7 @@ CImport::CImport(const AppContext& ctx, ImportServices services, int mode, bool 
 
     // Values.
     const ImportSettings settings = LoadImportSettings(ctx);
-    const QString folder = BackupFolder(ctx);
+    const QString folder = BackupsFolder(ctx);
     m_listFolderPath = folder;
     m_backupFolderPath = folder;
     showFolder(m_listFolder, folder);

@@ -1,6 +1,7 @@
 #include "exchange/Import.h"
 #include "app/StartUp.h"
 #include "base/AppInfo.h"
+#include "base/Settings.h"
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/Backups.h"
@@ -55,7 +56,7 @@ TEST(ImportSettings, DefaultsAndReadingRules) {
     EXPECT_EQ(s.mainSel, 1);
     EXPECT_EQ(s.maxBackups, 64);
     EXPECT_TRUE(s.backupFolderPath.isEmpty());
-    const QString folder = BackupFolder(t.ctx);
+    const QString folder = BackupsFolder(t.ctx);
     EXPECT_EQ(folder, t.ctx.documentsFolder + str("/Quillmark - Time Sheet - Backups"));
     EXPECT_TRUE(QFileInfo(folder).isDir()) << "the default folder is created";
 
@@ -69,7 +70,7 @@ TEST(ImportSettings, DefaultsAndReadingRules) {
         EXPECT_EQ(s.maxBackups, 64) << stored;
         EXPECT_EQ(s.backupFolderPath, str("/srv/backups"));
         EXPECT_EQ(s.mainSel, 2);
-        EXPECT_EQ(BackupFolder(t.ctx), str("/srv/backups"));
+        EXPECT_EQ(BackupsFolder(t.ctx), str("/srv/backups"));
     }
 }
 

@@ -191,7 +191,8 @@ ImportRig::ImportRig(TestContext& context) : t(context), db(context.ctx.userLoca
             return backUpResult;
         QString error;
         const QString now = db.EncryptDateTime(DateTime::fromQDateTime(t.clock.now().toUTC()), &error);
-        if (!db.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(now), &error) || !ZipOneFile(path, databasePath))
+        if (!db.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(now), &error) ||
+            !ZipOneFile(path, databasePath))
             return 1;
         return 0;
     };

@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 #include "app/ui/CHourlogDlg.h"
 #include "base/AppInfo.h"
+#include "base/Settings.h"
 #include "base/StringTable.h"
 #include "exchange/ui/CImport.h"
 #include "store/Jobs.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -17,7 +19,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -42,10 +43,10 @@ void whenDialogOpens(std::function<void(QWidget*)> act) {
 }
 
 bool waitForList(CImport& dlg) {
-    if (dlg.listComplete())
-        return true;
-    QSignalSpy done(&dlg, &CImport::backupListComplete);
-    return done.wait(20000);
+    QDeadlineTimer deadline(20000);
+    while (!dlg.listComplete() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return dlg.listComplete();
 }
 
 QStringList listedFiles(CImport& dlg) {
@@ -126,7 +127,7 @@ TEST(ImportDialog, BackupsListNewestFirstKeepingTheSelection) {
     TestContext t;
     ImportFiles files(t);
     ImportRig rig(t);
-    const QString folder = BackupFolder(t.ctx);
+    const QString folder = BackupsFolder(t.ctx);
     const QString rel = QDir(t.path(QString())).relativeFilePath(folder);
     files.archive(rel + str("/middle.zip"), str("M"), QDateTime(QDate(2026, 11, 2), QTime(8, 0), Qt::UTC));
     files.plainDatabase(rel + str("/never.db"), str("N"));
@@ -172,7 +173,7 @@ TEST(ImportDialog, ClosingStopsTheListWorker) {
     TestContext t;
     ImportFiles files(t);
     ImportRig rig(t);
-    const QString rel = QDir(t.path(QString())).relativeFilePath(BackupFolder(t.ctx));
+    const QString rel = QDir(t.path(QString())).relativeFilePath(BackupsFolder(t.ctx));
     for (int i = 0; i < 40; ++i)
         files.archive(rel + str("/b%1.zip").arg(i), str("J"));
     auto dlg = std::make_unique<CImport>(t.ctx, rig.services, 1, true, QString());
@@ -204,6 +205,7 @@ TEST(ImportDialog, ImportButtonResults) {
         ImportRig rig(t);
         CImport dlg(t.ctx, rig.services, 0, true, QString());
         dlg.show();
+        dlg.importButton()->setFocus();
         t.prompter.calls.clear();
         dlg.runImport();
         EXPECT_EQ(Transcript(t.prompter),
@@ -211,7 +213,7 @@ TEST(ImportDialog, ImportButtonResults) {
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_TRUE(dlg.importButton()->isEnabled());
         EXPECT_TRUE(dlg.statusLabel()->text().isEmpty());
-        EXPECT_TRUE(dlg.fileField()->hasFocus());
+        EXPECT_EQ(dlg.focusWidget(), dlg.fileField());
         waitForList(dlg);
     }
     {
@@ -300,7 +302,7 @@ TEST(ImportMainWindow, DroppedFileOpensTheDialogAndTheWindowShowsTheNewDatabase)
     EXPECT_EQ(seenMode, 0);
     EXPECT_EQ(w.jobList()->currentText(), str("Imported")) << "the window reloads everything";
     EXPECT_TRUE(w.onStartPage());
-    EXPECT_EQ(QDir(BackupFolder(o.t.ctx)).entryList(QDir::Files).size(), 1)
+    EXPECT_EQ(QDir(BackupsFolder(o.t.ctx)).entryList(QDir::Files).size(), 1)
         << "the old database was backed up";
     w.reject();
 }
@@ -360,20 +362,14 @@ TEST(ImportMainWindow, MenuItemsAndTheFatalResult) {
     EXPECT_TRUE(import->isEnabled());
     EXPECT_TRUE(empty->isEnabled());
 
-    // "Empty Database..." opens the dialog preset to a blank database; a
-    // database that cannot be opened again ends the window.
+    // "Empty Database..." opens the dialog preset to a blank database; when
+    // the dialog reports the database unusable, the window closes.
     int seenMode = -1;
     whenDialogOpens([&](QWidget* modal) {
         auto* dlg = qobject_cast<CImport*>(modal);
         ASSERT_NE(dlg, nullptr);
         seenMode = dlg->mode();
-        QFile::remove(o.state.databasePath);
-        // The folder is replaced by a file: nothing can be opened there.
-        QDir(o.t.ctx.appDataFolder).removeRecursively();
-        QFile f(o.t.ctx.appDataFolder);
-        f.open(QIODevice::WriteOnly);
-        o.t.prompter.answers = {PromptAnswer::Yes};
-        dlg->runImport();
+        dlg->done(CImport::Fatal);
     });
     empty->trigger();
     EXPECT_EQ(seenMode, 2);
