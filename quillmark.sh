@@ -3,6 +3,7 @@
 #   ./quillmark.sh run    install what is missing, build, start the program
 #   ./quillmark.sh test   install what is missing, build with sanitizers, run every test
 #   ./quillmark.sh bench  install what is missing, build optimised, run the benchmarks
+#   ./quillmark.sh package  install what is missing, build the Debian package, check it with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +14,10 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          sqlite3 xvfb xauth xdg-utils python3 zip unzip)
+          sqlite3 xvfb xauth xdg-utils python3 zip unzip
+          desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
+# Building the Debian package needs a little more.
+[ "$mode" = package ] && packages+=(dpkg-dev file lintian)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -58,8 +62,23 @@ case "$mode" in
     cmake --build build/bench -j "$jobs"
     build/bench/qm_bench "$@"
     ;;
+  package)
+    # Debian's hardening flags, as a Debian package build would set them.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+          -DQM_TESTS=OFF -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
+    cmake --build build/package -j "$jobs"
+    (cd build/package && cpack -G DEB >/dev/null)
+    deb=$(ls -t build/package/quillmark-timesheet_*.deb | head -n 1)
+    cp "$deb" .
+    echo "Built ./$(basename "$deb"); install it with: sudo apt install ./$(basename "$deb")"
+    # Warnings we keep are listed with their reasons in dist/lintian-suppressed.
+    lintian --fail-on error,warning --suppress-tags-from-file dist/lintian-suppressed "./$(basename "$deb")"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,8 @@
 #include "hours/HoursText.h"
 #include "store/Database.h"
 #include "store/Employees.h"
+#include "store/Jobs.h"
+#include "store/Schema.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -19,7 +21,7 @@ void sortEntries(QList<PickerEntry>& list, const QLocale& locale) {
 }
 
 template <typename Read>
-bool listTable(Database& db, const QString& table, QList<PickerEntry>& out, QString* error, Read read) {
+bool listTable(Database& db, Schema::Name table, QList<PickerEntry>& out, QString* error, Read read) {
     out.clear();
     int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(table), error);
     while (r == Database::Row) {
@@ -36,11 +38,12 @@ bool listTable(Database& db, const QString& table, QList<PickerEntry>& out, QStr
 } // namespace
 
 bool ListJobs(Database& db, const QLocale& locale, QList<PickerEntry>& jobs, QString* error) {
-    const bool ok = listTable(db, QStringLiteral("t2"), jobs, error, [&](PickerEntry& e) {
-        const int nameCol = db.ColumnIndex(u"f1");
-        if (!db.ColumnIntByName(u"f0", e.id, error) || nameCol < 0)
+    const bool ok = listTable(db, Schema::Job::kTable, jobs, error, [&](PickerEntry& e) {
+        JobRecord job;
+        if (!ReadJobRow(db, job, error))
             return false;
-        db.ColumnText(nameCol, e.text);
+        e.id = job.id;
+        e.text = job.name;
         return true;
     });
     if (ok)
@@ -49,15 +52,12 @@ bool ListJobs(Database& db, const QLocale& locale, QList<PickerEntry>& jobs, QSt
 }
 
 bool ListEmployees(Database& db, const QLocale& locale, QList<PickerEntry>& employees, QString* error) {
-    const bool ok = listTable(db, QStringLiteral("t1"), employees, error, [&](PickerEntry& e) {
-        const int lastCol = db.ColumnIndex(u"f1");
-        const int firstCol = db.ColumnIndex(u"f2");
-        if (!db.ColumnIntByName(u"f0", e.id, error) || lastCol < 0 || firstCol < 0)
+    const bool ok = listTable(db, Schema::Employee::kTable, employees, error, [&](PickerEntry& e) {
+        EmployeeRecord employee;
+        if (!ReadEmployeeRow(db, employee, error))
             return false;
-        QString last, first;
-        db.ColumnText(lastCol, last);
-        db.ColumnText(firstCol, first);
-        e.text = DisplayName(first, last);
+        e.id = employee.id;
+        e.text = DisplayName(employee.firstName, employee.lastName);
         return true;
     });
     if (ok)
@@ -71,11 +71,12 @@ QDate ShiftShownDate(const QDate& date, int months) {
 }
 
 std::array<QString, 9> SheetHeaders(const QString& itemizedHeader) {
-    return {S(Str::ColDate),    S(Str::ColTimeIn), S(Str::ColLunchIn), S(Str::ColLunchOut), S(Str::ColTimeOut),
-            S(Str::ColHrs),     S(Str::ColOver),   itemizedHeader,      S(Str::ColComments)};
+    return {S(Str::ColDate), S(Str::ColTimeIn), S(Str::ColLunchIn), S(Str::ColLunchOut), S(Str::ColTimeOut),
+            S(Str::ColHrs),  S(Str::ColOver),   itemizedHeader,     S(Str::ColComments)};
 }
 
-std::vector<gridlayout::ColumnDef> DefaultSheetColumns(int dateWidth, int timeWidth, const QString& itemizedHeader) {
+std::vector<gridlayout::ColumnDef> DefaultSheetColumns(int dateWidth, int timeWidth,
+                                                       const QString& itemizedHeader) {
     const auto h = SheetHeaders(itemizedHeader);
     return {{h[0], dateWidth}, {h[1], timeWidth}, {h[2], timeWidth}, {h[3], timeWidth}, {h[4], timeWidth},
             {h[5], 54},        {h[6], 54},        {h[7], 210},       {h[8], 0}};
@@ -107,7 +108,8 @@ StatusTexts ComputeStatusTexts(const StatusInput& in, const QLocale& locale) {
         t.panes[2] = in.jobName;
         t.panes[3] = MonthHoursText(in.calc->monthHours, locale);
         t.panes[4] = MonthOvertimeText(in.calc->monthOvertime, locale);
-        const DateTime day = in.currentRowDate.isValid() ? DateTime::fromQDate(in.currentRowDate) : DateTime();
+        const DateTime day =
+            in.currentRowDate.isValid() ? DateTime::fromQDate(in.currentRowDate) : DateTime();
         t.panes[5] = WorkdayText(*in.calc, day, in.currentRowDate.isValid(), locale);
     }
     t.panes[6] = in.capsLock ? S(Str::StatusCaps) : QString();

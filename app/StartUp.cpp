@@ -4,10 +4,10 @@
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/StringTable.h"
+#include "exchange/Conversion.h"
 #include "exchange/Zip.h"
 #include "hours/DayRow.h"
 #include "store/DatabaseFile.h"
-#include "store/Versions.h"
 
 #include <QFile>
 
@@ -15,20 +15,12 @@ namespace {
 const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
 const QString kSupport = QString::fromLatin1(AppInfo::kSupportAddress);
 
-void showError(const AppContext& ctx, const QString& text) { ctx.prompter->message(text, PromptIcon::Error); }
+void showError(const AppContext& ctx, const QString& text) {
+    ctx.prompter->message(text, PromptIcon::Error);
+}
 
 QString joined(Str caption, const QString& detail) {
     return fillPrintf(QStringLiteral("%s\n\n%s"), {S(caption), detail});
-}
-
-// What converting a file of another version gives. Files of a newer program
-// are refused; converting older files is not part of this build, so they
-// count as a failed conversion and the file is left as it is.
-enum class ConvertResult { Converted, Newer, Failed };
-ConvertResult convertDatabase(const QString& foundVersion) {
-    if (CompareVersions(foundVersion, kVersion) > 0)
-        return ConvertResult::Newer;
-    return ConvertResult::Failed;
 }
 
 // The backup an import takes of the current database: the closed file in an
@@ -65,7 +57,9 @@ QString DatabaseFilePath(const QString& folder) {
 
 bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& path, bool allowConversion,
                          bool backupBeforeConversion) {
-    (void)backupBeforeConversion; // used once converting older files is built
+    // A converted file is opened again from the start; one that still needs
+    // converting after that would go round for ever, so it counts as failed.
+    bool converted = false;
     for (;;) {
         QString error;
         if (!OpenDatabase(db, path, CurrentDatabaseInfo(), ctx.countryCode, *ctx.clock, &error)) {
@@ -91,19 +85,21 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
             showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
             return false;
         }
-        ConvertResult result = ConvertResult::Failed;
-        if (db.IsOpen() && !db.FilePath().isEmpty() && db.Close(nullptr))
-            result = convertDatabase(info.version);
-        switch (result) {
-        case ConvertResult::Converted:
-            continue;
-        case ConvertResult::Newer:
-            showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
-            return false;
-        case ConvertResult::Failed:
-            showError(ctx, SF(Str::DbConvertFailed, {info.version, kVersion, kSupport}));
-            return false;
+        int result = ConvertFailed;
+        const QString filePath = db.FilePath();
+        if (!converted && db.IsOpen() && !filePath.isEmpty() && db.Close(nullptr)) {
+            WaitCursor wait(*ctx.prompter);
+            result = ConvertDatabase(info.version, filePath, backupBeforeConversion, ctx);
         }
+        if (result == ConvertConverted) {
+            converted = true;
+            continue;
+        }
+        if (result == ConvertNewer)
+            showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
+        else
+            showError(ctx, SF(Str::DbConvertFailed, {info.version, kVersion, kSupport}));
+        return false;
     }
 }
 

@@ -7,12 +7,13 @@
 #include "base/TextClipboard.h"
 #include "hours/DayRecords.h"
 #include "hours/DayRow.h"
-#include "store/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
+#include "store/HolidayStore.h"
 #include "store/Jobs.h"
+#include "store/Schema.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,6 +22,15 @@
 #include <memory>
 
 namespace {
+
+namespace E = Schema::Employee;
+namespace J = Schema::Job;
+namespace R = Schema::Record;
+
+QString RecordColumns() {
+    return Schema::ColumnList({R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kLunchIn, R::kLunchOut,
+                               R::kTimeOut, R::kItemized, R::kComments});
+}
 
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 constexpr int kDaysPerEmployee = 10000;
@@ -77,8 +87,9 @@ class MillionRecords {
 
     // (Re)creates the job that the removal benchmark deletes, with its records.
     void addRemovedJob() {
-        Run(db, QStringLiteral("INSERT INTO `t2` (`f1`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
-                               "('Removed', 1, 2, 3, 4, 5, 6)"));
+        Run(db, QStringLiteral("INSERT INTO `%1` (%2) VALUES ('Removed', 1, 2, 3, 4, 5, 6)")
+                    .arg(J::kTable, Schema::ColumnList({J::kName, J::kColors[0], J::kColors[1], J::kColors[2],
+                                                        J::kColors[3], J::kColors[4], J::kColors[5]})));
         removedJob = lastId();
         addRecords(removedJob, 1, kRemovedJobEmployees);
     }
@@ -95,14 +106,16 @@ class MillionRecords {
         EnsureMonthQueryIndex(db);
         const QString noPassword = db.EncryptText(EmptyPasswordHash());
         const QString noDate = db.EncryptDateTime(DateTime());
-        Run(db, QStringLiteral(
-                    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
-                    "INSERT INTO `t1` (`f1`, `f2`, `f3`, `f4`) SELECT 'Employee ' || x, '', %2, %3 FROM n")
-                    .arg(QString::number(kRemovedJobEmployees + kShownJobEmployees), noPassword, noDate));
-        Run(db,
-            QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES "
-                           "('Office', %1, %2, 1, 2, 3, 4, 5, 6)")
-                .arg(Database::DateTimeLiteral(At(9, 0)), Database::DateTimeLiteral(At(17, 0))));
+        Run(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                               "INSERT INTO `%2` (%3) SELECT 'Employee ' || x, '', %4, %5 FROM n")
+                    .arg(QString::number(kRemovedJobEmployees + kShownJobEmployees), E::kTable,
+                         Schema::ColumnList({E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}),
+                         noPassword, noDate));
+        Run(db, QStringLiteral("INSERT INTO `%1` (%2) VALUES ('Office', %3, %4, 1, 2, 3, 4, 5, 6)")
+                    .arg(J::kTable,
+                         Schema::ColumnList({J::kName, J::kBegin[0], J::kEnd[0], J::kColors[0], J::kColors[1],
+                                             J::kColors[2], J::kColors[3], J::kColors[4], J::kColors[5]}),
+                         Database::DateTimeLiteral(At(9, 0)), Database::DateTimeLiteral(At(17, 0))));
         shownJob = lastId();
         firstShownEmployee = kRemovedJobEmployees + 1;
         addRecords(shownJob, firstShownEmployee, kShownJobEmployees);
@@ -129,13 +142,14 @@ class MillionRecords {
         const qint64 firstDay = DateTime::fromDateAndTime(kFirstDay, QTime(0, 0, 30)).toSeconds();
         Run(db, QStringLiteral("BEGIN TRANSACTION"));
         for (int e = firstEmployee; e < firstEmployee + employees; ++e) {
-            Run(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
-                                   "INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
-                                   "SELECT %2, %3, %4 + x*86400, %5, %6, %7, %8, 'item ' || x, 'note' FROM n")
-                        .arg(QString::number(kDaysPerEmployee - 1), QString::number(job), QString::number(e),
-                             QString::number(firstDay), Database::DateTimeLiteral(At(9, 0)),
-                             Database::DateTimeLiteral(At(12, 0)), Database::DateTimeLiteral(At(12, 30)),
-                             Database::DateTimeLiteral(At(17, 30))));
+            Run(db,
+                QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                               "INSERT INTO `%2` (%3) "
+                               "SELECT %4, %5, %6 + x*86400, %7, %8, %9, %10, 'item ' || x, 'note' FROM n")
+                    .arg(QString::number(kDaysPerEmployee - 1), R::kTable, RecordColumns(),
+                         QString::number(job), QString::number(e), QString::number(firstDay),
+                         Database::DateTimeLiteral(At(9, 0)), Database::DateTimeLiteral(At(12, 0)),
+                         Database::DateTimeLiteral(At(12, 30)), Database::DateTimeLiteral(At(17, 30))));
         }
         Run(db, QStringLiteral("COMMIT"));
     }

@@ -7,6 +7,7 @@
 #include "hours/JobCalc.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
+#include "store/Schema.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -14,6 +15,10 @@
 #include <memory>
 
 namespace {
+
+namespace E = Schema::Employee;
+namespace J = Schema::Job;
+namespace R = Schema::Record;
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 
 JobCalcSettings EightHourJob() {
@@ -79,23 +84,23 @@ class MonthDatabase {
         if (!OpenDatabase(m_db, m_dir.filePath(QStringLiteral("bench.qmkhldb")), CurrentDatabaseInfo(), 0,
                           clock, &error))
             qFatal("open: %s", qPrintable(error));
-        run(QStringLiteral("INSERT INTO `t2` (`f1`) VALUES ('Office')"));
+        run(QStringLiteral("INSERT INTO `%1` (`%2`) VALUES ('Office')").arg(J::kTable, J::kName));
         run(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
-                           "INSERT INTO `t1` (`f1`, `f2`) SELECT 'Employee ' || x, '' FROM n")
-                .arg(employees));
+                           "INSERT INTO `%2` (`%3`, `%4`) SELECT 'Employee ' || x, '' FROM n")
+                .arg(QString::number(employees), E::kTable, E::kLastName, E::kFirstName));
         const qint64 firstDay = DateTime::fromQDate(QDate(2000, 1, 1)).toSeconds();
         const qint64 typed = DateTime::fromQDate(QDate(2026, 12, 12)).toSeconds();
         // Every day 9:00 to 17:30 with a half-hour lunch; comments on every fifth day.
         run(QStringLiteral("BEGIN TRANSACTION"));
         run(QStringLiteral(
                 "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
-                "INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
+                "INSERT INTO `%5` (%6) "
                 "SELECT 1, (x % %2) + 1, %3 + (x / %2) * 86400 + 30, %4 + 32400, %4 + 43200, %4 + 45000, "
                 "%4 + 63000, 'a, b', CASE WHEN x % 5 = 0 THEN 'note' ELSE '' END FROM n")
-                .arg(qint64(employees) * days - 1)
-                .arg(employees)
-                .arg(firstDay)
-                .arg(typed));
+                .arg(QString::number(qint64(employees) * days - 1), QString::number(employees),
+                     QString::number(firstDay), QString::number(typed), R::kTable,
+                     Schema::ColumnList({R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kLunchIn,
+                                         R::kLunchOut, R::kTimeOut, R::kItemized, R::kComments})));
         run(QStringLiteral("COMMIT TRANSACTION"));
     }
 

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/Employees.h"
 #include "store/Jobs.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,8 +32,12 @@ void setMessage(QString* message, const QString& text) {
         *message = text;
 }
 
-QString column(const char* name) {
-    return QLatin1Char('`') + QLatin1String(name) + QLatin1Char('`');
+namespace E = Schema::Employee;
+namespace J = Schema::Job;
+namespace R = Schema::Record;
+
+QString column(Schema::Name name) {
+    return QLatin1Char('`') + name + QLatin1Char('`');
 }
 
 // Appends `n` in decimal, zero-padded to `width` digits.
@@ -130,10 +135,13 @@ struct WriteState {
 };
 
 bool writeWorkdays(Database& db, CsvFile& file, WriteState& st, const CsvProgress& progress) {
-    static const char* const names[] = {"f0", "f1", "f2", "f3", "f4", "f6", "f7", "f5", "f9", "f8"};
+    // The file's column order: ID, job, employee, date, the times as typed, itemized, comments.
+    static constexpr Schema::Name names[] = {R::kId,       R::kJob,     R::kEmployee, R::kDate,
+                                             R::kTimeIn,   R::kLunchIn, R::kLunchOut, R::kTimeOut,
+                                             R::kItemized, R::kComments};
     int idx[10];
     for (int i = 0; i < 10; ++i)
-        idx[i] = db.ColumnIndex(QString::fromLatin1(names[i]));
+        idx[i] = db.ColumnIndex(names[i]);
     QString line;
     line.reserve(512);
     QString text;
@@ -297,7 +305,7 @@ bool BuildCsvQuery(const CsvChoices& c, const ExportCurrent& current, CsvQuery& 
                 setMessage(message, S(Str::CsvNoJob));
                 return false;
             }
-            conditions << column("f1") + QLatin1Char('=') + QString::number(current.jobId);
+            conditions << column(R::kJob) + QLatin1Char('=') + QString::number(current.jobId);
         } else if (c.jobs != 2) {
             setMessage(message, S(Str::CsvBadJobsSel));
             return false;
@@ -307,7 +315,7 @@ bool BuildCsvQuery(const CsvChoices& c, const ExportCurrent& current, CsvQuery& 
                 setMessage(message, S(Str::CsvNoEmployee));
                 return false;
             }
-            conditions << column("f2") + QLatin1Char('=') + QString::number(current.employeeId);
+            conditions << column(R::kEmployee) + QLatin1Char('=') + QString::number(current.employeeId);
         } else if (c.employees != 2) {
             setMessage(message, S(Str::CsvBadEmpSel));
             return false;
@@ -349,9 +357,9 @@ bool BuildCsvQuery(const CsvChoices& c, const ExportCurrent& current, CsvQuery& 
         }
         if (from.isValid())
             conditions << QStringLiteral("%1>=%2 AND %1<=%3")
-                              .arg(column("f3"), Database::DateTimeLiteral(from),
+                              .arg(column(R::kDate), Database::DateTimeLiteral(from),
                                    Database::DateTimeLiteral(to));
-        QString sql = QStringLiteral("SELECT * FROM `t3`");
+        QString sql = QStringLiteral("SELECT * FROM ") + column(R::kTable);
         if (!conditions.isEmpty())
             sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
         if (!sortDirection())
@@ -362,9 +370,9 @@ bool BuildCsvQuery(const CsvChoices& c, const ExportCurrent& current, CsvQuery& 
         }
         // Day records have no name: sorting by name keeps the database's order.
         if (c.sortBy == 2)
-            sql += QLatin1String(" ORDER BY ") + column("f3") + direction;
+            sql += QLatin1String(" ORDER BY ") + column(R::kDate) + direction;
         else if (c.sortBy == 3)
-            sql += QLatin1String(" ORDER BY ") + column("f0") + direction;
+            sql += QLatin1String(" ORDER BY ") + column(R::kId) + direction;
         query = {CsvTable::Workdays, sql};
         return true;
     }
@@ -373,13 +381,17 @@ bool BuildCsvQuery(const CsvChoices& c, const ExportCurrent& current, CsvQuery& 
         const bool jobs = c.what == ExportJobs;
         const int filter = jobs ? c.jobs : c.employees;
         const int currentId = jobs ? current.jobId : current.employeeId;
-        QString sql = QStringLiteral("SELECT `f0` FROM `%1`").arg(QLatin1String(jobs ? "t2" : "t1"));
+        const Schema::Name id = jobs ? J::kId : E::kId;
+        // Jobs sort by their name, employees by their last name.
+        const Schema::Name name = jobs ? J::kName : E::kLastName;
+        QString sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(column(id), column(jobs ? J::kTable : E::kTable));
         if (filter == 1) {
             if (currentId == -1) {
                 setMessage(message, S(jobs ? Str::CsvNoJob : Str::CsvNoEmployee));
                 return false;
             }
-            sql += QStringLiteral(" WHERE `f0`=%1").arg(currentId);
+            sql += QStringLiteral(" WHERE %1=%2").arg(column(id), QString::number(currentId));
         } else if (filter != 2) {
             setMessage(message, S(Str::CsvBadSelection));
             return false;
@@ -387,9 +399,9 @@ bool BuildCsvQuery(const CsvChoices& c, const ExportCurrent& current, CsvQuery& 
         if (!sortDirection())
             return false;
         if (c.sortBy == 1)
-            sql += QLatin1String(" ORDER BY ") + column("f1") + direction;
+            sql += QLatin1String(" ORDER BY ") + column(name) + direction;
         else if (c.sortBy == 3)
-            sql += QLatin1String(" ORDER BY ") + column("f0") + direction;
+            sql += QLatin1String(" ORDER BY ") + column(id) + direction;
         else if (c.sortBy != 0 && c.sortBy != 2) {
             setMessage(message, S(Str::CsvBadSelection));
             return false;

@@ -6,6 +6,7 @@
 #include "grid/TimeInput.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 
 namespace {
 
@@ -13,23 +14,26 @@ QString Quoted(const QString& text) {
     return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\'');
 }
 
+namespace R = Schema::Record;
+namespace L = Schema::Layout;
+
 // Stored column of each grid column, empty for the ones not stored.
-const char* StoredColumn(int column) {
+Schema::Name StoredColumn(int column) {
     switch (column) {
     case SheetColTimeIn:
-        return "f4";
+        return R::kTimeIn;
     case SheetColLunchIn:
-        return "f6";
+        return R::kLunchIn;
     case SheetColLunchOut:
-        return "f7";
+        return R::kLunchOut;
     case SheetColTimeOut:
-        return "f5";
+        return R::kTimeOut;
     case SheetColItemized:
-        return "f9";
+        return R::kItemized;
     case SheetColComments:
-        return "f8";
+        return R::kComments;
     default:
-        return nullptr;
+        return {};
     }
 }
 
@@ -59,10 +63,12 @@ QString Cut(const QString& text, int limit, bool& cut) {
 
 QString InsertSql(int jobId, int employeeId, const DateTime& date, const std::array<QString, 4>& times,
                   const QString& itemized, const QString& comments) {
-    return QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
-                          "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-        .arg(QString::number(jobId), QString::number(employeeId), Database::DateTimeLiteral(date), times[0],
-             times[1], times[2], times[3], Quoted(itemized), Quoted(comments));
+    return QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`, `%7`, `%8`, `%9`, `%10`) "
+                          "VALUES(%11, %12, %13, %14, %15, %16, %17, %18, %19)")
+        .arg(R::kTable, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kLunchIn, R::kLunchOut, R::kTimeOut,
+             R::kItemized, R::kComments, QString::number(jobId), QString::number(employeeId),
+             Database::DateTimeLiteral(date), times[0], times[1], times[2], times[3], Quoted(itemized),
+             Quoted(comments));
 }
 
 } // namespace
@@ -151,7 +157,8 @@ bool TimeSheet::ReloadRow(int row) {
     day.day = item.day;
     day.month = item.month;
     day.year = item.year;
-    const int rc = m_db.Query(QStringLiteral("SELECT * FROM `t3` WHERE `f0`=%1").arg(item.recordId));
+    const int rc = m_db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
+                                  .arg(R::kTable, R::kId, QString::number(item.recordId)));
     const bool ok = rc != Database::Failed;
     FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
     m_db.Finalize();
@@ -161,7 +168,8 @@ bool TimeSheet::ReloadRow(int row) {
 }
 
 bool TimeSheet::recordExists(int recordId, bool& exists) {
-    const int rc = m_db.Query(QStringLiteral("SELECT `f0` FROM `t3` WHERE `f0`=%1").arg(recordId));
+    const int rc = m_db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
+                                  .arg(R::kId, R::kTable, R::kId, QString::number(recordId)));
     m_db.Finalize();
     exists = rc == Database::Row;
     return rc != Database::Failed;
@@ -170,9 +178,10 @@ bool TimeSheet::recordExists(int recordId, bool& exists) {
 bool TimeSheet::DeleteIfEmpty(int recordId) {
     int changed = 0;
     return m_db.ExecuteCounted(
-               QStringLiteral("DELETE FROM `t3` WHERE `f0`=%1 AND `f4` IS NULL AND `f5` IS NULL AND "
-                              "`f6` IS NULL AND `f7` IS NULL AND Trim(`f8`)='' AND Trim(`f9`)=''")
-                   .arg(recordId),
+               QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3 AND `%4` IS NULL AND `%5` IS NULL AND "
+                              "`%6` IS NULL AND `%7` IS NULL AND Trim(`%8`)='' AND Trim(`%9`)=''")
+                   .arg(R::kTable, R::kId, QString::number(recordId), R::kTimeIn, R::kTimeOut, R::kLunchIn,
+                        R::kLunchOut, R::kComments, R::kItemized),
                changed) &&
            changed >= 1;
 }
@@ -189,8 +198,8 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         requestReload(row);
         return false;
     }
-    const char* stored = StoredColumn(column);
-    if (!stored) { // Date, Hrs and Over are not typed: the edit is dropped
+    const Schema::Name stored = StoredColumn(column);
+    if (stored.isEmpty()) { // Date, Hrs and Over are not typed: the edit is dropped
         requestReload(row);
         return true;
     }
@@ -226,8 +235,8 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         ok = recordExists(item.recordId, exists);
     if (ok && exists) {
         // One arg() call: the user's text must not be scanned for markers again.
-        ok = m_db.Execute(QStringLiteral("UPDATE `t3` SET `%1`=%2 WHERE `f0`=%3")
-                              .arg(QLatin1String(stored), value, QString::number(item.recordId)));
+        ok = m_db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
+                              .arg(R::kTable, stored, value, R::kId, QString::number(item.recordId)));
         if (ok)
             DeleteIfEmpty(item.recordId);
     } else if (ok && !empty) {
@@ -353,13 +362,15 @@ bool TimeSheet::saveLine(int row, const QStringList& texts, bool timesOnly, bool
     if (exists) {
         QString sql;
         if (timesOnly)
-            sql = QStringLiteral("UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4  WHERE `f0`=%5")
-                      .arg(times[0], times[1], times[2], times[3], QString::number(item.recordId));
+            sql = QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7, `%8`=%9  WHERE `%10`=%11")
+                      .arg(R::kTable, R::kTimeIn, times[0], R::kLunchIn, times[1], R::kLunchOut, times[2],
+                           R::kTimeOut, times[3], R::kId, QString::number(item.recordId));
         else
-            sql = QStringLiteral(
-                      "UPDATE `t3` SET `f4`=%1, `f6`=%2, `f7`=%3, `f5`=%4, `f9`=%5, `f8`=%6  WHERE `f0`=%7")
-                      .arg(times[0], times[1], times[2], times[3], Quoted(itemized), Quoted(comments),
-                           QString::number(item.recordId));
+            sql = QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7, `%8`=%9, `%10`=%11, `%12`=%13  "
+                                 "WHERE `%14`=%15")
+                      .arg(R::kTable, R::kTimeIn, times[0], R::kLunchIn, times[1], R::kLunchOut, times[2],
+                           R::kTimeOut, times[3], R::kItemized, Quoted(itemized), R::kComments,
+                           Quoted(comments), R::kId, QString::number(item.recordId));
         ok = m_db.Execute(sql);
         if (ok)
             DeleteIfEmpty(item.recordId);
@@ -387,7 +398,8 @@ bool TimeSheet::ClearLine(int row) {
         return false;
     bool ok = true;
     if (m_rows[row].item.recordId != -1)
-        ok = m_db.Execute(QStringLiteral("DELETE FROM `t3` WHERE `f0`=%1").arg(m_rows[row].item.recordId));
+        ok = m_db.Execute(QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3")
+                              .arg(R::kTable, R::kId, QString::number(m_rows[row].item.recordId)));
     ReloadRow(row);
     return ok;
 }
@@ -553,10 +565,12 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
     if (employeeId == -1 || jobId == -1)
         return true;
     const int rc = db.Query(
-        QStringLiteral("SELECT * FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
+        QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3 AND `%4`=%5")
+            .arg(L::kTable, L::kEmployee, QString::number(employeeId), L::kJob, QString::number(jobId)),
+        error);
     if (rc == Database::Row) {
         for (int c = 0; c < int(widths.size()); ++c) {
-            const int index = db.ColumnIndex(QStringLiteral("f%1").arg(c + 2));
+            const int index = db.ColumnIndex(L::kWidths[c]);
             int w = 0;
             if (index >= 0)
                 db.ColumnInt(index, w);
@@ -571,8 +585,10 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
 bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths, QString* error) {
     if (gridWidths.size() != SheetColumnCount || employeeId == -1 || jobId == -1)
         return false;
-    const int rc = db.Query(
-        QStringLiteral("SELECT `f0` FROM `t4` WHERE `f1`=%1 AND `fa`=%2").arg(employeeId).arg(jobId), error);
+    const int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4 AND `%5`=%6")
+                                .arg(L::kId, L::kTable, L::kEmployee, QString::number(employeeId), L::kJob,
+                                     QString::number(jobId)),
+                            error);
     db.Finalize();
     if (rc == Database::Failed)
         return false;
@@ -581,16 +597,19 @@ bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridW
         w << QString::number(gridWidths[c]);
     QString sql;
     if (rc == Database::Row) {
-        sql = QStringLiteral(
-                  "UPDATE `t4` SET `f2`=%1, `f3`=%2, `f4`=%3, `f5`=%4, `f6`=%5, `f7`=%6, `f8`=%7, `f9`=%8 "
-                  "WHERE `f1`=%9 AND `fa`=")
-                  .arg(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], QString::number(employeeId)) +
-              QString::number(jobId);
+        QStringList sets;
+        for (int c = 0; c < SheetColumnCount - 1; ++c)
+            sets << QStringLiteral("`%1`=%2").arg(L::kWidths[c], w[c]);
+        sql = QStringLiteral("UPDATE `%1` SET %2 WHERE `%3`=%4 AND `%5`=%6")
+                  .arg(L::kTable, sets.join(QStringLiteral(", ")), L::kEmployee, QString::number(employeeId),
+                       L::kJob, QString::number(jobId));
     } else {
-        sql = QStringLiteral("INSERT INTO `t4` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`) "
-                             "VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, ")
-                  .arg(QString::number(employeeId), w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]) +
-              QString::number(jobId) + QLatin1Char(')');
+        QStringList columns;
+        for (int c = 0; c < SheetColumnCount - 1; ++c)
+            columns << QLatin1Char('`') + L::kWidths[c] + QLatin1Char('`');
+        sql = QStringLiteral("INSERT INTO `%1` (`%2`, %3, `%4`) VALUES (%5, %6, %7)")
+                  .arg(L::kTable, L::kEmployee, columns.join(QStringLiteral(", ")), L::kJob,
+                       QString::number(employeeId), w.join(QStringLiteral(", ")), QString::number(jobId));
     }
     return db.Execute(sql, error);
 }

@@ -2,18 +2,22 @@
 
 #include "hours/HoursText.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QRegularExpression>
 
 namespace {
+namespace R = Schema::Record;
+
 // Column positions of a day record in a "SELECT *" result.
 struct RecordColumns {
     int id, date, timeIn, timeOut, lunchIn, lunchOut, comments, itemized;
 
     explicit RecordColumns(const Database& db)
-        : id(db.ColumnIndex(u"f0")), date(db.ColumnIndex(u"f3")), timeIn(db.ColumnIndex(u"f4")),
-          timeOut(db.ColumnIndex(u"f5")), lunchIn(db.ColumnIndex(u"f6")), lunchOut(db.ColumnIndex(u"f7")),
-          comments(db.ColumnIndex(u"f8")), itemized(db.ColumnIndex(u"f9")) {}
+        : id(db.ColumnIndex(R::kId)), date(db.ColumnIndex(R::kDate)), timeIn(db.ColumnIndex(R::kTimeIn)),
+          timeOut(db.ColumnIndex(R::kTimeOut)), lunchIn(db.ColumnIndex(R::kLunchIn)),
+          lunchOut(db.ColumnIndex(R::kLunchOut)), comments(db.ColumnIndex(R::kComments)),
+          itemized(db.ColumnIndex(R::kItemized)) {}
 };
 
 DateTime ReadDateTime(const Database& db, int column) {
@@ -68,13 +72,13 @@ QString MonthQuerySql(int employeeId, int jobId, const QDate& anyDay) {
     const DateTime from = DateTime::fromQDate(first);
     const DateTime to = DateTime::fromQDate(first.addDays(first.daysInMonth()));
     return QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3 AND `%4`=%5 AND `%6`>=%7 AND `%8`<%9")
-        .arg(QStringLiteral("t3"), QStringLiteral("f2"), QString::number(employeeId), QStringLiteral("f1"),
-             QString::number(jobId), QStringLiteral("f3"), Database::DateTimeLiteral(from),
-             QStringLiteral("f3"), Database::DateTimeLiteral(to));
+        .arg(R::kTable, R::kEmployee, QString::number(employeeId), R::kJob, QString::number(jobId), R::kDate,
+             Database::DateTimeLiteral(from), R::kDate, Database::DateTimeLiteral(to));
 }
 
 bool EnsureMonthQueryIndex(Database& db, QString* error) {
-    return db.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS `it3month` ON `t3`(`f2`, `f1`, `f3`)"),
+    return db.Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS `%1` ON `%2`(`%3`, `%4`, `%5`)")
+                          .arg(R::kMonthIndex, R::kTable, R::kEmployee, R::kJob, R::kDate),
                       error);
 }
 

@@ -3,59 +3,34 @@
 #include "base/StringTable.h"
 #include "hours/Holidays.h"
 #include "store/Database.h"
+#include "store/Jobs.h"
 
-namespace {
-DateTime DateTimeColumn(const Database& db, const char16_t* name, bool& ok, QString* error) {
-    DateTime value;
-    const int index = db.ColumnIndex(name);
-    if (index < 0 || !db.ColumnDateTime(index, value, error))
-        ok = false;
-    return value;
+JobCalcColumns JobCalcColumnsOf(const JobRecord& record) {
+    JobCalcColumns job;
+    job.weekdayBegin = record.begin[JobWeekdays];
+    job.weekdayEnd = record.end[JobWeekdays];
+    job.saturdayBegin = record.begin[JobSaturdays];
+    job.saturdayEnd = record.end[JobSaturdays];
+    job.sundayBegin = record.begin[JobSundays];
+    job.sundayEnd = record.end[JobSundays];
+    job.holidayBegin = record.begin[JobHolidays];
+    job.holidayEnd = record.end[JobHolidays];
+    job.flags = record.flags;
+    job.lunchMinutes = record.lunchMinutes;
+    job.lunchThresholdMinutes = record.lunchThresholdMinutes;
+    job.holidayHours = record.holidayHours;
+    job.itemizedName = record.itemizedName;
+    job.holidayBackground = record.colors[_COLOR_SCHEME::HolidayBackground];
+    job.holidayText = record.colors[_COLOR_SCHEME::HolidayText];
+    return job;
 }
-
-int IntColumn(const Database& db, const char16_t* name, bool& ok, QString* error) {
-    int value = 0;
-    const int index = db.ColumnIndex(name);
-    if (index < 0 || db.ColumnIsNull(index)) // a NULL reads as 0
-        return 0;
-    if (!db.ColumnInt(index, value, error))
-        ok = false;
-    return value;
-}
-} // namespace
 
 bool ReadJobCalcColumns(Database& db, int jobId, JobCalcColumns& job, QString* error) {
-    const QString sql = QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
-                            .arg(QStringLiteral("t2"), QStringLiteral("f0"), QString::number(jobId));
-    if (db.Query(sql, error) != Database::Row) {
-        db.Finalize();
+    JobRecord record;
+    if (!LoadJob(db, jobId, record, error))
         return false;
-    }
-    bool ok = true;
-    job.weekdayBegin = DateTimeColumn(db, u"f2", ok, error);
-    job.weekdayEnd = DateTimeColumn(db, u"f3", ok, error);
-    job.saturdayBegin = DateTimeColumn(db, u"f4", ok, error);
-    job.saturdayEnd = DateTimeColumn(db, u"f5", ok, error);
-    job.sundayBegin = DateTimeColumn(db, u"f6", ok, error);
-    job.sundayEnd = DateTimeColumn(db, u"f7", ok, error);
-    job.holidayBegin = DateTimeColumn(db, u"f8", ok, error);
-    job.holidayEnd = DateTimeColumn(db, u"f9", ok, error);
-    job.flags = IntColumn(db, u"fa", ok, error);
-    job.lunchMinutes = IntColumn(db, u"fb", ok, error);
-    job.lunchThresholdMinutes = IntColumn(db, u"fc", ok, error);
-    job.holidayHours = 0;
-    const int hoursIndex = db.ColumnIndex(u"fd");
-    if (hoursIndex >= 0 && !db.ColumnIsNull(hoursIndex) &&
-        !db.ColumnDouble(hoursIndex, job.holidayHours, error))
-        ok = false;
-    job.itemizedName.clear();
-    const int nameIndex = db.ColumnIndex(u"fe");
-    if (nameIndex >= 0)
-        db.ColumnText(nameIndex, job.itemizedName);
-    job.holidayBackground = static_cast<quint32>(IntColumn(db, u"fj", ok, error));
-    job.holidayText = static_cast<quint32>(IntColumn(db, u"fk", ok, error));
-    db.Finalize();
-    return ok;
+    job = JobCalcColumnsOf(record);
+    return true;
 }
 
 double WorkdayLengthOf(const DateTime& begin, const DateTime& end) {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "store/HolidayStore.h"
 #include "hours/HoursCalc.h"
+#include "store/HolidayStore.h"
 
 #include <QList>
 #include <QString>
 
 class Database;
 
-// The columns of a job record (table t2) that the calculation reads. The
+// The columns of a job record that the calculation reads. The
 // job dialog's record can fill one of these; the calculation needs no more.
 struct JobCalcColumns {
     // Workday begin and end per kind of day; a kind not in use has both unset.
@@ -25,8 +25,13 @@ struct JobCalcColumns {
     quint32 holidayText = 0;
 };
 
-// Reads the job's row of t2 ("SELECT * FROM `t2` WHERE `f0`=id"). False when
-// the query fails or finds no row (then with an empty error text).
+struct JobRecord;
+
+// The calculation's part of a job record.
+JobCalcColumns JobCalcColumnsOf(const JobRecord& record);
+
+// Reads the job (LoadJob) and takes the calculation's part. False when the
+// query fails or finds no row (then with an empty error text).
 bool ReadJobCalcColumns(Database& db, int jobId, JobCalcColumns& job, QString* error = nullptr);
 
 // The length of a kind of day: begin to end, equal times being 24 hours; 0

@@ -8,6 +8,7 @@
 #include "hours/HoursCalc.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -306,8 +307,9 @@ JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings, 
 
     QString error;
     if (state.mode == JobDialogMode::Add) {
-        const int rc = db.Query(QStringLiteral("SELECT `f0` FROM `t2` WHERE `f1`='%1' COLLATE UTF8CI")
-                                    .arg(Database::QuoteText(r.record.name)),
+        namespace J = Schema::Job;
+        const int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`='%4' COLLATE UTF8CI")
+                                    .arg(J::kId, J::kTable, J::kName, Database::QuoteText(r.record.name)),
                                 &error);
         db.Finalize();
         if (rc == Database::Row) {

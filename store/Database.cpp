@@ -329,13 +329,13 @@ int Database::ColumnCount() const {
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }
 
-int Database::ColumnIndex(QStringView name) const {
+int Database::ColumnIndex(QAnyStringView name) const {
     if (!m_stmt)
         return -1;
     const int count = sqlite3_column_count(m_stmt);
     for (int i = 0; i < count; ++i) {
         const auto* columnName = static_cast<const char16_t*>(sqlite3_column_name16(m_stmt, i));
-        if (columnName && QStringView(columnName).compare(name, Qt::CaseInsensitive) == 0)
+        if (columnName && QAnyStringView::compare(QStringView(columnName), name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -376,13 +376,6 @@ bool Database::ColumnInt(int index, int& value, QString* error) const {
         return false;
     value = sqlite3_column_int(m_stmt, index);
     return true;
-}
-
-bool Database::ColumnIntByName(QStringView name, int& value, QString* error) const {
-    const int index = ColumnIndex(name);
-    if (index < 0)
-        return false;
-    return ColumnInt(index, value, error);
 }
 
 bool Database::ColumnInt64(int index, qint64& value, QString* error) const {

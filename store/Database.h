@@ -2,6 +2,7 @@
 
 #include "store/DateTime.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QCollator>
 #include <QLocale>
@@ -69,14 +70,12 @@ class Database {
     bool HasOpenQuery() const { return m_stmt != nullptr; }
 
     // Zero-based index of the result column named `name` ignoring case, or -1.
-    int ColumnIndex(QStringView name) const;
+    int ColumnIndex(QAnyStringView name) const;
     int ColumnCount() const;
     bool ColumnIsNull(int index) const;
     // False and an empty text for NULL.
     bool ColumnText(int index, QString& value, QString* error = nullptr) const;
     bool ColumnInt(int index, int& value, QString* error = nullptr) const;
-    // Fails without a message when there is no such column.
-    bool ColumnIntByName(QStringView name, int& value, QString* error = nullptr) const;
     bool ColumnInt64(int index, qint64& value, QString* error = nullptr) const;
     bool ColumnDouble(int index, double& value, QString* error = nullptr) const;
     // INTEGER seconds to a valid DateTime; NULL gives "not set" and success;

@@ -3,8 +3,8 @@
 #include "base/AppInfo.h"
 #include "base/Clock.h"
 #include "base/StringTable.h"
-#include "store/HolidayStore.h"
 #include "store/Database.h"
+#include "store/HolidayStore.h"
 #include "store/Schema.h"
 
 #include <QFile>
@@ -20,8 +20,8 @@ QString latin1(const char* text) {
     return QString::fromLatin1(text);
 }
 
-const QString kT0 = latin1(Schema::kInfoTable);
-const QString kT6 = latin1(Schema::kPersistentTable);
+namespace I = Schema::Info;
+namespace P = Schema::Persistent;
 
 // What was at a path before a set-up began, so that a failed set-up can put it back.
 enum class PriorFile { Missing, Empty, HasContent };
@@ -132,7 +132,7 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
     if (typeTag.isEmpty())
         return false;
 
-    const int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(QStringLiteral("f0"), kT0), nullptr);
+    const int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(I::kId, I::kTable), nullptr);
     if (r == Database::Row) {
         int id = 0;
         if (!db.ColumnInt(0, id, nullptr)) {
@@ -140,18 +140,17 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
             db.Finalize(nullptr);
             return false;
         }
-        const bool ok =
-            db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
-                           .arg(kT0, QStringLiteral("f1"), product, QStringLiteral("f2"), version,
-                                QStringLiteral("f3"), typeTag, QStringLiteral("f0"), QString::number(id)),
-                       error);
+        const bool ok = db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
+                                       .arg(I::kTable, I::kProduct, product, I::kVersion, version,
+                                            I::kTypeTag, typeTag, I::kId, QString::number(id)),
+                                   error);
         db.Finalize(error);
         return ok;
     }
     if (r == Database::NoRow) {
         // An information table without its row is made again from nothing.
         db.Finalize(nullptr);
-        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(kT0), nullptr);
+        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(I::kTable), nullptr);
     }
 
     if (!db.Execute(Schema::CreateInfoTableSql(), error))
@@ -163,12 +162,11 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
         !lastBackup.isEmpty() &&
         db.Execute(
             QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES(%7, %8, %9, %10, %11)")
-                .arg(kT0, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
-                     QStringLiteral("f4"), QStringLiteral("f5"), product, version, typeTag)
-                .arg(created, lastBackup),
+                .arg(I::kTable, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup, product,
+                     version, typeTag, created, lastBackup),
             error);
     if (!ok)
-        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(kT0), nullptr);
+        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(I::kTable), nullptr);
     return ok;
 }
 
@@ -177,7 +175,7 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
         setError(error, S(Str::DbIsNotOpen));
         return false;
     }
-    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(kT0), error);
+    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(I::kTable), error);
     if (r != Database::Row) {
         if (r == Database::NoRow)
             setError(error, S(Str::DbInfoMissing));
@@ -185,29 +183,29 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
         return false;
     }
     bool ok = true;
-    auto column = [&](const char* name) {
-        const int index = db.ColumnIndex(latin1(name));
+    auto column = [&](Schema::Name name) {
+        const int index = db.ColumnIndex(name);
         if (index < 0) {
-            setError(error, SF(Str::DbNoSuchColumn, {latin1(name)}));
+            setError(error, SF(Str::DbNoSuchColumn, {name}));
             ok = false;
         }
         return index;
     };
     do {
         // A later row overwrites an earlier one; every column is read even after a failure.
-        int i = column("f1");
+        int i = column(I::kProduct);
         if (i >= 0 && !db.ColumnEncryptedText(i, info.productName, error))
             ok = false;
-        i = column("f3");
+        i = column(I::kTypeTag);
         if (i >= 0 && !db.ColumnEncryptedText(i, info.typeTag, error))
             ok = false;
-        i = column("f2");
+        i = column(I::kVersion);
         if (i >= 0 && !db.ColumnEncryptedText(i, info.version, error))
             ok = false;
-        i = column("f4");
+        i = column(I::kCreated);
         if (i >= 0 && !db.ColumnEncryptedDateTime(i, info.created, error))
             ok = false;
-        i = column("f5");
+        i = column(I::kLastBackup);
         if (i >= 0 && !db.ColumnEncryptedDateTime(i, info.lastBackup, error))
             ok = false;
         r = db.NextRow(error);
@@ -226,19 +224,28 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
     }
     bool ok = true;
     if (fullCheck) {
-        struct Check {
-            const char* table;
-            int columns;
+        // The columns every version of the file has had.
+        namespace E = Schema::Employee;
+        namespace J = Schema::Job;
+        namespace R = Schema::Record;
+        namespace L = Schema::Layout;
+        using Names = std::initializer_list<Schema::Name>;
+        const std::pair<Schema::Name, Names> checks[] = {
+            {I::kTable, {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}},
+            {E::kTable, {E::kId, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}},
+            {J::kTable,
+             {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1], J::kBegin[2], J::kEnd[2],
+              J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes, J::kLunchThresholdMinutes,
+              J::kHolidayHours, J::kItemizedName}},
+            {R::kTable,
+             {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut, R::kLunchIn, R::kLunchOut,
+              R::kComments, R::kItemized}},
+            {L::kTable,
+             {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2], L::kWidths[3], L::kWidths[4],
+              L::kWidths[5], L::kWidths[6], L::kWidths[7]}},
         };
-        static const Check checks[] = {{"t0", 6}, {"t1", 5}, {"t2", 15}, {"t3", 10}, {"t4", 10}};
-        static const char* const names[] = {"f0", "f1", "f2", "f3", "f4", "f5", "f6", "f7",
-                                            "f8", "f9", "fa", "fb", "fc", "fd", "fe"};
-        for (const Check& check : checks) {
-            QStringList columns;
-            for (int i = 0; i < check.columns; ++i)
-                columns << QLatin1Char('`') + latin1(names[i]) + QLatin1Char('`');
-            const QString sql = QStringLiteral("SELECT %1 FROM `%2`")
-                                    .arg(columns.join(QLatin1String(", ")), latin1(check.table));
+        for (const auto& [table, names] : checks) {
+            const QString sql = QStringLiteral("SELECT %1 FROM `%2`").arg(Schema::ColumnList(names), table);
             if (db.Query(sql, error) == Database::Failed) {
                 ok = false;
                 break;
@@ -251,7 +258,7 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
 }
 
 bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* error) {
-    const int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(kT6), error);
+    const int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(P::kTable), error);
     if (r == Database::Failed)
         return false;
     if (r == Database::NoRow) {
@@ -260,11 +267,15 @@ bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* 
     }
     int id = 0;
     int job = 0;
-    bool ok = db.ColumnInt(0, id, error);
-    if (ok && !db.ColumnIntByName(u"f1", job, error)) {
-        if (db.ColumnIndex(u"f1") < 0)
-            setError(error, SF(Str::DbNoSuchColumn, {QStringLiteral("f1")}));
-        ok = false;
+    bool ok = true;
+    for (const auto& [name, value] : {std::pair{P::kId, &id}, std::pair{P::kDefaultJob, &job}}) {
+        const int index = db.ColumnIndex(name);
+        if (index < 0)
+            setError(error, SF(Str::DbNoSuchColumn, {name}));
+        if (index < 0 || !db.ColumnInt(index, *value, error)) {
+            ok = false;
+            break;
+        }
     }
     db.Finalize(nullptr);
     if (ok) {
@@ -276,7 +287,7 @@ bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* 
 
 bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* error) {
     int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
-                         .arg(QStringLiteral("f0"), kT6, QStringLiteral("f0"), QString::number(rowId)),
+                         .arg(P::kId, P::kTable, P::kId, QString::number(rowId)),
                      error);
     if (r == Database::Failed)
         return false;
@@ -287,7 +298,7 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
         // The caller keeps the row ID it read at start-up (0 for an empty
         // table); a second write must update the row the first one inserted,
         // not add another that would never be read.
-        r = db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(QStringLiteral("f0"), kT6), error);
+        r = db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(P::kId, P::kTable), error);
         if (r == Database::Failed)
             return false;
         if (r == Database::Row)
@@ -297,14 +308,13 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
     QString sql;
     if (found)
         sql = QStringLiteral("UPDATE `%1` SET `%2`=%3  WHERE `%4`=%5")
-                  .arg(kT6, QStringLiteral("f1"), QString::number(defaultJobId), QStringLiteral("f0"),
+                  .arg(P::kTable, P::kDefaultJob, QString::number(defaultJobId), P::kId,
                        QString::number(target));
     else
         sql = QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, %11)")
-                  .arg(kT6, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
-                       QStringLiteral("f4"), QStringLiteral("f5"), QString::number(defaultJobId),
-                       QStringLiteral("0"), QStringLiteral("0"))
-                  .arg(QStringLiteral("0"), QStringLiteral("0"));
+                  .arg(P::kTable, P::kDefaultJob, P::kUnused[0], P::kUnused[1], P::kUnused[2], P::kUnused[3],
+                       QString::number(defaultJobId), QStringLiteral("0"), QStringLiteral("0"),
+                       QStringLiteral("0"), QStringLiteral("0"));
     int changed = 0;
     if (!db.ExecuteCounted(sql, changed, error))
         return false;

@@ -6,10 +6,13 @@
 #include "base/StringTable.h"
 #include "store/Database.h"
 #include "store/SHA1.h"
+#include "store/Schema.h"
 
 #include <optional>
 
 namespace {
+
+namespace E = Schema::Employee;
 
 QString Quoted(const QString& text) {
     return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\'');
@@ -32,11 +35,11 @@ QString ShortDate(const QDate& date, const QLocale& locale) {
 // 1 when another employee (not `exceptId`) has these names ignoring case, 0
 // when none, -1 on failure.
 int NameTaken(Database& db, const QString& last, const QString& first, int exceptId, QString* error) {
-    QString sql = QStringLiteral("SELECT `f0` FROM `t1` WHERE ");
+    QString sql = QStringLiteral("SELECT `%1` FROM `%2` WHERE ").arg(E::kId, E::kTable);
     if (exceptId >= 0)
-        sql += QStringLiteral("`f0`<>%1 AND ").arg(exceptId);
-    sql +=
-        QStringLiteral("`f1`=%1 COLLATE UTF8CI AND `f2`=%2 COLLATE UTF8CI").arg(Quoted(last), Quoted(first));
+        sql += QStringLiteral("`%1`<>%2 AND ").arg(E::kId, QString::number(exceptId));
+    sql += QStringLiteral("`%1`=%2 COLLATE UTF8CI AND `%3`=%4 COLLATE UTF8CI")
+               .arg(E::kLastName, Quoted(last), E::kFirstName, Quoted(first));
     const int rc = db.Query(sql, error);
     db.Finalize();
     if (rc == Database::Failed)
@@ -67,29 +70,51 @@ bool HasPassword(const QString& storedHash) {
     return !SameHash(storedHash, EmptyPasswordHash());
 }
 
+bool ReadEmployeeRow(const Database& db, EmployeeRecord& employee, QString* error) {
+    const int id = db.ColumnIndex(E::kId);
+    const int last = db.ColumnIndex(E::kLastName);
+    const int first = db.ColumnIndex(E::kFirstName);
+    const std::pair<int, Schema::Name> required[] = {
+        {id, E::kId}, {last, E::kLastName}, {first, E::kFirstName}};
+    for (const auto& [index, name] : required) {
+        if (index < 0) {
+            if (error)
+                *error = SF(Str::DbNoSuchColumn, {name});
+            return false;
+        }
+    }
+    EmployeeRecord e;
+    if (!db.ColumnInt(id, e.id, error))
+        return false;
+    // NULL names read as empty ones; a password or date that cannot be
+    // deciphered reads as none.
+    db.ColumnText(last, e.lastName);
+    db.ColumnText(first, e.firstName);
+    e.lastName = e.lastName.trimmed();
+    e.firstName = e.firstName.trimmed();
+    const int hash = db.ColumnIndex(E::kPasswordHash);
+    if (hash < 0 || !db.ColumnEncryptedText(hash, e.passwordHash))
+        e.passwordHash.clear();
+    const int removal = db.ColumnIndex(E::kRemovalDate);
+    if (removal < 0 || !db.ColumnEncryptedDateTime(removal, e.removalDate))
+        e.removalDate = DateTime();
+    employee = e;
+    return true;
+}
+
 bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error) {
-    const int rc = db.Query(QStringLiteral("SELECT * FROM `t1` WHERE `f0`=%1").arg(employeeId), error);
+    const int rc = db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
+                                .arg(E::kTable, E::kId, QString::number(employeeId)),
+                            error);
     if (rc != Database::Row) {
         if (rc == Database::NoRow && error)
             error->clear();
         db.Finalize();
         return false;
     }
-    EmployeeRecord e;
-    const bool ok = db.ColumnInt(0, e.id, error);
-    db.ColumnText(1, e.lastName);
-    db.ColumnText(2, e.firstName);
-    e.lastName = e.lastName.trimmed();
-    e.firstName = e.firstName.trimmed();
-    if (!db.ColumnEncryptedText(3, e.passwordHash))
-        e.passwordHash.clear();
-    if (!db.ColumnEncryptedDateTime(4, e.removalDate))
-        e.removalDate = DateTime();
+    const bool ok = ReadEmployeeRow(db, employee, error);
     db.Finalize();
-    if (!ok)
-        return false;
-    employee = e;
-    return true;
+    return ok;
 }
 
 bool PasswordPromptAccepts(const QString& typed, bool allowEmpty) {
@@ -110,9 +135,9 @@ bool SetRemovalDate(Database& db, int employeeId, bool schedule, const Clock& cl
     const QString value = db.EncryptDateTime(when, error);
     if (value.isEmpty())
         return false;
-    return db.Execute(
-        QStringLiteral("UPDATE `t1` SET `f4`=%1 WHERE `f0`=%2").arg(value, QString::number(employeeId)),
-        error);
+    return db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
+                          .arg(E::kTable, E::kRemovalDate, value, E::kId, QString::number(employeeId)),
+                      error);
 }
 
 QString DelayedRemovalFailedText(const QString& name, const QString& error) {
@@ -156,7 +181,8 @@ std::optional<CheckedNames> CheckEmployeeNames(Database& db, Prompter& prompter,
 
 EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form) {
     EmployeeFormResult refusal;
-    const auto names = CheckEmployeeNames(db, prompter, form.lastName, form.firstName, -1, Str::EmpAddFailed, refusal);
+    const auto names =
+        CheckEmployeeNames(db, prompter, form.lastName, form.firstName, -1, Str::EmpAddFailed, refusal);
     if (!names)
         return refusal;
     const QString& last = names->last;
@@ -166,8 +192,9 @@ EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmploy
     const QString removal = hash.isEmpty() ? QString() : db.EncryptDateTime(DateTime(), &error);
     int newId = 0;
     if (hash.isEmpty() || removal.isEmpty() ||
-        !db.Execute(QStringLiteral("INSERT INTO `t1` (`f1`, `f2`, `f3`, `f4`) VALUES (%1, %2, %3, %4)")
-                        .arg(Quoted(last), Quoted(first), hash, removal),
+        !db.Execute(QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`) VALUES (%6, %7, %8, %9)")
+                        .arg(E::kTable, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate,
+                             Quoted(last), Quoted(first), hash, removal),
                     &newId, &error)) {
         prompter.message(Joined(S(Str::EmpAddFailed), error), PromptIcon::Error);
         return {false, EmployeeField::None};
@@ -191,8 +218,8 @@ bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmpl
 EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
                                 const EditEmployeeForm& form) {
     EmployeeFormResult refusal;
-    const auto names =
-        CheckEmployeeNames(db, prompter, form.lastName, form.firstName, employeeId, Str::EmpEditFailed, refusal);
+    const auto names = CheckEmployeeNames(db, prompter, form.lastName, form.firstName, employeeId,
+                                          Str::EmpEditFailed, refusal);
     if (!names)
         return refusal;
     const QString& last = names->last;
@@ -216,8 +243,9 @@ EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId
     const QString hash = db.EncryptText(PasswordHash(form.newPassword), -1, &error);
     int changed = 0;
     if (hash.isEmpty() ||
-        !db.ExecuteCounted(QStringLiteral("UPDATE `t1` SET `f1`=%1, `f2`=%2, `f3`=%3 WHERE `f0`=%4")
-                               .arg(Quoted(last), Quoted(first), hash, QString::number(employeeId)),
+        !db.ExecuteCounted(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
+                               .arg(E::kTable, E::kLastName, Quoted(last), E::kFirstName, Quoted(first),
+                                    E::kPasswordHash, hash, E::kId, QString::number(employeeId)),
                            changed, &error) ||
         changed < 1) {
         prompter.message(Joined(S(Str::EmpEditFailed), error), PromptIcon::Error);
@@ -366,8 +394,9 @@ RemoveEmployeeResult RemoveEmployee(Database& db, Prompter& prompter, int employ
     WaitCursor wait(prompter);
     int changed = 0;
     error.clear();
-    if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `t1` WHERE `f0`=%1").arg(employeeId), changed,
-                           &error) ||
+    if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3")
+                               .arg(E::kTable, E::kId, QString::number(employeeId)),
+                           changed, &error) ||
         changed < 1) {
         prompter.message(SF(Str::RemoveFailed, {name, error}), PromptIcon::Error);
         return RemoveEmployeeResult::Failed;

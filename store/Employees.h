@@ -48,6 +48,10 @@ inline bool HasPassword(const EmployeeRecord& e) {
     return HasPassword(e.passwordHash);
 }
 
+// Reads the employee row the open statement stands on, each column by its
+// name. The ID and both names must be among the selected columns.
+bool ReadEmployeeRow(const Database& db, EmployeeRecord& employee, QString* error);
+
 // Reads the employee `employeeId`; true only when the row was found.
 bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error);
 

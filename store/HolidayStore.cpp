@@ -12,7 +12,7 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-const QString kT5 = QString::fromLatin1(Schema::kHolidayTable);
+namespace H = Schema::Holiday;
 
 _HOLIDAY_DEF makeDef(int id, int kind, int ordinal, int weekday, int month, int day, const char* name) {
     _HOLIDAY_DEF def;
@@ -66,14 +66,13 @@ bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* err
         db.Execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr);
         return false;
     };
-    if (!db.Execute(QStringLiteral("DELETE FROM `%1`").arg(kT5), error))
+    if (!db.Execute(QStringLiteral("DELETE FROM `%1`").arg(H::kTable), error))
         return rollBack();
     for (const _HOLIDAY_DEF& def : defs) {
         const QString sql =
             QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`) VALUES (%7, %8, %9, %10, '%11')")
-                .arg(kT5, QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3"),
-                     QStringLiteral("f4"), QStringLiteral("f5"), QString::number(def.kind),
-                     QString::number(def.ordinal), QString::number(def.weekday),
+                .arg(H::kTable, H::kKind, H::kOrdinal, H::kWeekday, H::kDate, H::kName,
+                     QString::number(def.kind), QString::number(def.ordinal), QString::number(def.weekday),
                      Database::DateTimeLiteral(def.date), Database::QuoteText(def.name));
         int changed = 0;
         if (!db.ExecuteCounted(sql, changed, error))
@@ -90,7 +89,7 @@ bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* err
 
 bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
     defs.clear();
-    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(kT5), error);
+    int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(H::kTable), error);
     if (r == Database::Failed)
         return false;
     if (r == Database::NoRow) {
@@ -98,11 +97,11 @@ bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
         return true;
     }
     int columns[6];
-    static const char16_t* const names[6] = {u"f0", u"f1", u"f2", u"f3", u"f4", u"f5"};
+    static constexpr Schema::Name names[6] = {H::kId, H::kKind, H::kOrdinal, H::kWeekday, H::kDate, H::kName};
     for (int i = 0; i < 6; ++i) {
         columns[i] = db.ColumnIndex(names[i]);
         if (columns[i] < 0) {
-            setError(error, SF(Str::DbNoSuchColumn, {QString::fromUtf16(names[i])}));
+            setError(error, SF(Str::DbNoSuchColumn, {names[i]}));
             db.Finalize(nullptr);
             return false;
         }

@@ -6,10 +6,15 @@
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
+#include "store/Schema.h"
 
 #include <QStringList>
+#include <type_traits>
 
 namespace {
+
+namespace J = Schema::Job;
+namespace R = Schema::Record;
 
 QString Quoted(const QString& text) {
     return QLatin1Char('\'') + Database::QuoteText(text) + QLatin1Char('\'');
@@ -26,84 +31,118 @@ QString Color(const _COLOR_SCHEME& s, int index) {
 
 } // namespace
 
+bool ReadJobRow(const Database& db, JobRecord& job, QString* error) {
+    JobRecord r;
+    bool ok = true;
+    auto read = [&](Schema::Name name, auto& value) {
+        const int index = db.ColumnIndex(name);
+        if (index < 0 || !ok)
+            return;
+        using T = std::remove_reference_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, int>)
+            ok = db.ColumnInt(index, value, error);
+        else if constexpr (std::is_same_v<T, double>)
+            ok = db.ColumnDouble(index, value, error);
+        else if constexpr (std::is_same_v<T, DateTime>)
+            ok = db.ColumnDateTime(index, value, error);
+        else if constexpr (std::is_same_v<T, QString>)
+            db.ColumnText(index, value); // NULL reads as an empty text
+        else {
+            qint64 wide = 0;
+            ok = db.ColumnInt64(index, wide, error);
+            value = ColorRef(wide);
+        }
+    };
+    read(J::kId, r.id);
+    read(J::kName, r.name);
+    for (std::size_t t = 0; t < JobDayTypeCount; ++t) {
+        read(J::kBegin[t], r.begin[t]);
+        read(J::kEnd[t], r.end[t]);
+    }
+    read(J::kFlags, r.flags);
+    read(J::kLunchMinutes, r.lunchMinutes);
+    read(J::kLunchThresholdMinutes, r.lunchThresholdMinutes);
+    read(J::kHolidayHours, r.holidayHours);
+    read(J::kItemizedName, r.itemizedName);
+    for (int c = 0; c < _COLOR_SCHEME::Count; ++c)
+        read(J::kColors[c], r.colors[c]);
+    if (ok)
+        job = r;
+    return ok;
+}
+
 bool LoadJob(Database& db, int jobId, JobRecord& job, QString* error) {
-    const int rc = db.Query(QStringLiteral("SELECT * FROM `t2` WHERE `f0`=%1").arg(jobId), error);
+    const int rc = db.Query(
+        QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3").arg(J::kTable, J::kId, QString::number(jobId)),
+        error);
     if (rc != Database::Row) {
         if (rc == Database::NoRow && error)
             error->clear();
         db.Finalize();
         return false;
     }
-    JobRecord r;
-    bool ok = db.ColumnInt(0, r.id, error);
-    db.ColumnText(1, r.name);
-    for (int t = 0; t < JobDayTypeCount && ok; ++t) {
-        ok = db.ColumnDateTime(2 + 2 * t, r.begin[std::size_t(t)], error) &&
-             db.ColumnDateTime(3 + 2 * t, r.end[std::size_t(t)], error);
-    }
-    ok = ok && db.ColumnInt(10, r.flags, error) && db.ColumnInt(11, r.lunchMinutes, error) &&
-         db.ColumnInt(12, r.lunchThresholdMinutes, error) && db.ColumnDouble(13, r.holidayHours, error);
-    db.ColumnText(14, r.itemizedName);
-    for (int c = 0; c < _COLOR_SCHEME::Count && ok; ++c) {
-        qint64 value = 0;
-        ok = db.ColumnInt64(15 + c, value, error);
-        r.colors[c] = ColorRef(value);
-    }
+    const bool ok = ReadJobRow(db, job, error);
     db.Finalize();
-    if (!ok)
-        return false;
-    job = r;
-    return true;
+    return ok;
 }
 
 QString InsertJobSql(const JobRecord& j) {
-    QString sql =
-        QStringLiteral("INSERT INTO `t2` (`f1`, `f2`, `f3`, `f4`, `f5`, `f6`, `f7`, `f8`, `f9`, `fa`, `fb`, "
-                       "`fc`, `fd`, `fe`, `ff`, `fg`, `fh`, `fi`, `fj`, `fk`) VALUES (");
+    QStringList columns;
     QStringList values;
-    values << Quoted(j.name);
-    for (int t = 0; t < JobDayTypeCount; ++t)
-        values << Database::DateTimeLiteral(j.begin[std::size_t(t)])
-               << Database::DateTimeLiteral(j.end[std::size_t(t)]);
-    values << QString::number(j.flags) << QString::number(j.lunchMinutes)
-           << QString::number(j.lunchThresholdMinutes) << UsFixed(j.holidayHours) << Quoted(j.itemizedName);
+    auto add = [&](Schema::Name column, const QString& value) {
+        columns << QLatin1Char('`') + column + QLatin1Char('`');
+        values << value;
+    };
+    add(J::kName, Quoted(j.name));
+    for (std::size_t t = 0; t < JobDayTypeCount; ++t) {
+        add(J::kBegin[t], Database::DateTimeLiteral(j.begin[t]));
+        add(J::kEnd[t], Database::DateTimeLiteral(j.end[t]));
+    }
+    add(J::kFlags, QString::number(j.flags));
+    add(J::kLunchMinutes, QString::number(j.lunchMinutes));
+    add(J::kLunchThresholdMinutes, QString::number(j.lunchThresholdMinutes));
+    add(J::kHolidayHours, UsFixed(j.holidayHours));
+    add(J::kItemizedName, Quoted(j.itemizedName));
     for (int c = 0; c < _COLOR_SCHEME::Count; ++c)
-        values << Color(j.colors, c);
-    return sql + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        add(J::kColors[c], Color(j.colors, c));
+    const QString comma = QStringLiteral(", ");
+    return QStringLiteral("INSERT INTO `%1` (").arg(J::kTable) + columns.join(comma) +
+           QStringLiteral(") VALUES (") + values.join(comma) + QLatin1Char(')');
 }
 
 QString UpdateJobSql(const JobRecord& j) {
-    static const char* const columns[] = {"f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
     QStringList sets;
-    sets << QStringLiteral("`f1`=") + Quoted(j.name);
-    for (int t = 0; t < JobDayTypeCount; ++t) {
-        sets << QStringLiteral("`%1`=%2").arg(QLatin1String(columns[2 * t]),
-                                              Database::DateTimeLiteral(j.begin[std::size_t(t)]));
-        sets << QStringLiteral("`%1`=%2").arg(QLatin1String(columns[2 * t + 1]),
-                                              Database::DateTimeLiteral(j.end[std::size_t(t)]));
+    auto set = [&](Schema::Name column, const QString& value) {
+        sets << QLatin1Char('`') + column + QStringLiteral("`=") + value;
+    };
+    set(J::kName, Quoted(j.name));
+    for (std::size_t t = 0; t < JobDayTypeCount; ++t) {
+        set(J::kBegin[t], Database::DateTimeLiteral(j.begin[t]));
+        set(J::kEnd[t], Database::DateTimeLiteral(j.end[t]));
     }
-    sets << QStringLiteral("`fa`=%1").arg(j.flags) << QStringLiteral("`fb`=%1").arg(j.lunchMinutes)
-         << QStringLiteral("`fc`=%1").arg(j.lunchThresholdMinutes)
-         << QStringLiteral("`fd`=") + UsFixed(j.holidayHours)
-         << QStringLiteral("`fe`=") + Quoted(j.itemizedName);
-    static const char* const colorColumns[] = {"ff", "fg", "fh", "fi", "fj", "fk"};
+    set(J::kFlags, QString::number(j.flags));
+    set(J::kLunchMinutes, QString::number(j.lunchMinutes));
+    set(J::kLunchThresholdMinutes, QString::number(j.lunchThresholdMinutes));
+    set(J::kHolidayHours, UsFixed(j.holidayHours));
+    set(J::kItemizedName, Quoted(j.itemizedName));
     for (int c = 0; c < _COLOR_SCHEME::Count; ++c)
-        sets << QStringLiteral("`%1`=%2").arg(QLatin1String(colorColumns[c]), Color(j.colors, c));
-    return QStringLiteral("UPDATE `t2` SET ") + sets.join(QStringLiteral(", ")) +
-           QStringLiteral(" WHERE `f0`=%1").arg(j.id);
+        set(J::kColors[c], Color(j.colors, c));
+    return QStringLiteral("UPDATE `%1` SET ").arg(J::kTable) + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE `%1`=%2").arg(J::kId, QString::number(j.id));
 }
 
 bool LoadJobSchemes(Database& db, QList<_COLOR_SCHEME>& schemes, QString* error) {
     schemes.clear();
-    int rc = db.Query(QStringLiteral("SELECT `ff`, `fg`, `fh`, `fi`, `fj`, `fk` FROM `t2`"), error);
+    const QString colors = Schema::ColumnList(
+        {J::kColors[0], J::kColors[1], J::kColors[2], J::kColors[3], J::kColors[4], J::kColors[5]});
+    int rc = db.Query(QStringLiteral("SELECT %1 FROM `%2`").arg(colors, J::kTable), error);
     while (rc == Database::Row) {
-        _COLOR_SCHEME s;
-        for (int c = 0; c < _COLOR_SCHEME::Count; ++c) {
-            qint64 value = 0;
-            db.ColumnInt64(c, value);
-            s[c] = ColorRef(value);
+        JobRecord job;
+        if (!ReadJobRow(db, job, error)) {
+            db.Finalize();
+            return false;
         }
-        schemes.append(s);
+        schemes.append(job.colors);
         rc = db.NextRow(error);
     }
     return rc == Database::NoRow;
@@ -169,7 +208,8 @@ namespace {
 // The confirmation list of the job removal: everyone who has day records for
 // the job, in the order first met.
 bool CollectJobEmployees(Database& db, int jobId, QList<int>& ids) {
-    int rc = db.Query(QStringLiteral("SELECT `f2` FROM `t3` WHERE `f1`=%1").arg(jobId));
+    int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
+                          .arg(R::kEmployee, R::kTable, R::kJob, QString::number(jobId)));
     while (rc == Database::Row) {
         int id = 0;
         db.ColumnInt(0, id);
@@ -219,7 +259,8 @@ RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const Job
         return RemoveJobResult::Refused;
     }
 
-    const int others = db.Query(QStringLiteral("SELECT `f0` FROM `t2` WHERE `f0`<>%1").arg(jobId));
+    const int others = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`<>%4")
+                                    .arg(J::kId, J::kTable, J::kId, QString::number(jobId)));
     db.Finalize();
     if (others == Database::Failed) {
         prompter.sound(PromptSound::Error);
@@ -265,7 +306,9 @@ RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const Job
 
     WaitCursor wait(prompter);
     int changed = 0;
-    if (!db.ExecuteCounted(QStringLiteral("DELETE FROM `t2` WHERE `f0`=%1").arg(jobId), changed, &error) ||
+    if (!db.ExecuteCounted(
+            QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3").arg(J::kTable, J::kId, QString::number(jobId)),
+            changed, &error) ||
         changed < 1) {
         prompter.message(SF(Str::RemoveFailed, {job.name, error}), PromptIcon::Error);
         return RemoveJobResult::Failed;

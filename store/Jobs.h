@@ -22,7 +22,7 @@ enum JobDayType : int {
     JobDayTypeCount = 4
 };
 
-// One row of the job table t2.
+// One row of the job table.
 struct JobRecord {
     static constexpr int kMaxNameLength = 512;
     static constexpr int kMaxItemizedNameLength = 256;
@@ -45,11 +45,15 @@ struct JobRecord {
     }
 };
 
+// Reads the job row the open statement stands on, each column by its name;
+// a column the statement did not select keeps its default.
+bool ReadJobRow(const Database& db, JobRecord& job, QString* error);
+
 // Reads the job `jobId`. True only when the row was found; a missing row is
 // false with an empty error text.
 bool LoadJob(Database& db, int jobId, JobRecord& job, QString* error);
 
-// The statements that write a job: every column from f1 to fk.
+// The statements that write a job: every column but the ID.
 QString InsertJobSql(const JobRecord& job);
 QString UpdateJobSql(const JobRecord& job);
 

@@ -1,77 +1,112 @@
 #pragma once
 
 #include <QString>
-#include <span>
+#include <initializer_list>
 
 class Database;
 
-// The tables of a time sheet database. Table and column names are short
-// codes; their meaning is documented with each column table in Schema.cpp.
+// The tables of a time sheet database and their columns. The names are short
+// codes kept from the file format; everything else names them through these
+// constants, which statements put in back-quotes.
 namespace Schema {
 
-inline constexpr const char* kInfoTable = "t0";       // database information
-inline constexpr const char* kEmployeeTable = "t1";   // employees
-inline constexpr const char* kJobTable = "t2";        // jobs
-inline constexpr const char* kRecordTable = "t3";     // day records
-inline constexpr const char* kLayoutTable = "t4";     // grid layouts per employee and job
-inline constexpr const char* kHolidayTable = "t5";    // holiday definitions
-inline constexpr const char* kPersistentTable = "t6"; // persistent values
+using Name = QLatin1String;
 
-// Column flags.
-enum ColumnFlag : unsigned {
-    PrimaryKey = 1, // " PRIMARY KEY AUTOINCREMENT"
-    Indexed = 2,    // an index is created after the table
-    NotNull = 4,    // " NOT NULL"
-    Unique = 8,     // " UNIQUE", and the index is unique
-};
+// t0, the information record that identifies the file.
+namespace Info {
+inline constexpr Name kTable{"t0"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kProduct{"f1"};    // enciphered product name
+inline constexpr Name kVersion{"f2"};    // enciphered version of the file format
+inline constexpr Name kTypeTag{"f3"};    // enciphered type tag
+inline constexpr Name kCreated{"f4"};    // enciphered creation time (UTC)
+inline constexpr Name kLastBackup{"f5"}; // enciphered time of the last backup
+} // namespace Info
 
-// Reference flags.
-enum ReferenceFlag : unsigned {
-    OnDeleteCascade = 2, // " ON DELETE CASCADE"
-    OnUpdateCascade = 4, // " ON UPDATE CASCADE"
-};
+// t1, employees.
+namespace Employee {
+inline constexpr Name kTable{"t1"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kLastName{"f1"};
+inline constexpr Name kFirstName{"f2"};
+inline constexpr Name kPasswordHash{"f3"}; // enciphered
+inline constexpr Name kRemovalDate{"f4"};  // enciphered date of a delayed removal
+} // namespace Employee
 
-struct Column {
-    int position;
-    const char* name;
-    const char* type;
-    int size; // 0: none
-    unsigned flags;
-};
+// t2, jobs.
+namespace Job {
+inline constexpr Name kTable{"t2"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kName{"f1"};
+// Workday begin and end for weekdays, Saturdays, Sundays and holidays.
+inline constexpr Name kBegin[4] = {Name("f2"), Name("f4"), Name("f6"), Name("f8")};
+inline constexpr Name kEnd[4] = {Name("f3"), Name("f5"), Name("f7"), Name("f9")};
+inline constexpr Name kFlags{"fa"};
+inline constexpr Name kLunchMinutes{"fb"};          // mandatory lunch
+inline constexpr Name kLunchThresholdMinutes{"fc"}; // minimum workday for it
+inline constexpr Name kHolidayHours{"fd"};          // hours billed for a holiday
+inline constexpr Name kItemizedName{"fe"};          // the job's name for the Itemized column
+// Weekday, Sunday and holiday background and text colours (ColorScheme order).
+inline constexpr Name kColors[6] = {Name("ff"), Name("fg"), Name("fh"), Name("fi"), Name("fj"), Name("fk")};
+} // namespace Job
 
-struct Reference {
-    const char* column; // matched ignoring case
-    const char* table;
-    const char* refColumn;
-    unsigned flags;
-};
+// t3, day records.
+namespace Record {
+inline constexpr Name kTable{"t3"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kJob{"f1"};
+inline constexpr Name kEmployee{"f2"};
+inline constexpr Name kDate{"f3"};
+inline constexpr Name kTimeIn{"f4"};
+inline constexpr Name kTimeOut{"f5"};
+inline constexpr Name kLunchIn{"f6"};
+inline constexpr Name kLunchOut{"f7"};
+inline constexpr Name kComments{"f8"};
+inline constexpr Name kItemized{"f9"};
+// The index the month query uses.
+inline constexpr Name kMonthIndex{"it3month"};
+} // namespace Record
 
-struct Table {
-    const char* name;
-    std::span<const Column> columns;
-    std::span<const Reference> references;
-};
+// t4, grid layouts per employee and job.
+namespace Layout {
+inline constexpr Name kTable{"t4"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kEmployee{"f1"};
+// Widths of grid columns 0..7.
+inline constexpr Name kWidths[8] = {Name("f2"), Name("f3"), Name("f4"), Name("f5"),
+                                    Name("f6"), Name("f7"), Name("f8"), Name("f9")};
+inline constexpr Name kJob{"fa"};
+} // namespace Layout
 
-// The column tables of t1 .. t6 (t0 has its own fixed statement).
-const Table& EmployeeTable();
-const Table& JobTable();
-const Table& RecordTable();
-const Table& LayoutTable();
-const Table& HolidayTable();
-const Table& PersistentTable();
+// t5, holiday definitions.
+namespace Holiday {
+inline constexpr Name kTable{"t5"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kKind{"f1"};
+inline constexpr Name kOrdinal{"f2"};
+inline constexpr Name kWeekday{"f3"};
+inline constexpr Name kDate{"f4"}; // a date in 2000
+inline constexpr Name kName{"f5"};
+} // namespace Holiday
 
-// The statement that creates `table`.
-QString CreateTableSql(const Table& table);
+// t6, persistent values.
+namespace Persistent {
+inline constexpr Name kTable{"t6"};
+inline constexpr Name kId{"f0"};
+inline constexpr Name kDefaultJob{"f1"};
+// Written as 0 and never read.
+inline constexpr Name kUnused[4] = {Name("f2"), Name("f3"), Name("f4"), Name("f5")};
+} // namespace Persistent
+
+// The statement that creates the table named `table`; empty for a name that
+// is not one of the tables above.
+QString CreateTableSql(Name table);
+
+// "`a`, `b`, `c`": the names in back-quotes, as a statement lists columns.
+QString ColumnList(std::initializer_list<Name> names);
+
 // The fixed statement that creates the information table t0.
 QString CreateInfoTableSql();
-
-// True when a table of that name exists; false when not and on failure.
-bool TableExists(Database& db, const QString& name, QString* error = nullptr);
-
-// 1: the table exists already (nothing done); 0: created with all its
-// indexes; -1: failed. An index that fails makes the result -1 but the
-// remaining indexes are still attempted.
-int CreateTable(Database& db, const Table& table, QString* error = nullptr);
 
 // Creates t1, t2, t3, t4, t6, t5 where missing, stopping at the first
 // failure. `holidaysCreated` tells whether t5 was created just now.

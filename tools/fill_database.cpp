@@ -7,10 +7,15 @@
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
+#include "store/Schema.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <cstdio>
+
+namespace E = Schema::Employee;
+namespace J = Schema::Job;
+namespace R = Schema::Record;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -36,15 +41,20 @@ int main(int argc, char** argv) {
     };
     run(QStringLiteral("BEGIN TRANSACTION"));
     int jobId = 0;
-    run(QStringLiteral("INSERT INTO `t2` (`f1`, `fa`) VALUES ('Big Office', 0)"), &jobId);
+    run(QStringLiteral("INSERT INTO `%1` (%2) VALUES ('Big Office', 0)")
+            .arg(J::kTable, Schema::ColumnList({J::kName, J::kFlags})),
+        &jobId);
+    const QString recordColumns =
+        Schema::ColumnList({R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kLunchIn, R::kLunchOut,
+                            R::kTimeOut, R::kItemized, R::kComments});
     const QDate today = QDate::currentDate();
     const QDate first(today.year() - years, 1, 1);
     qint64 records = 0;
     for (int e = 0; e < employees; ++e) {
         int employeeId = 0;
-        run(QStringLiteral("INSERT INTO `t1` (`f1`, `f2`, `f3`) VALUES ('Worker %1', 'Test', %2)")
-                .arg(e)
-                .arg(db.EncryptText(EmptyPasswordHash())),
+        run(QStringLiteral("INSERT INTO `%1` (%2) VALUES ('Worker %3', 'Test', %4)")
+                .arg(E::kTable, Schema::ColumnList({E::kLastName, E::kFirstName, E::kPasswordHash}),
+                     QString::number(e), db.EncryptText(EmptyPasswordHash())),
             &employeeId);
         for (QDate d = first; d < today; d = d.addDays(1)) {
             if (d.dayOfWeek() > 5)
@@ -52,11 +62,9 @@ int main(int argc, char** argv) {
             const QString day = Database::DateTimeLiteral(DateTime::fromDateAndTime(d, QTime(0, 0, 30)));
             const QString in = Database::DateTimeLiteral(DateTime::fromDateAndTime(d, QTime(8, 0)));
             const QString out = Database::DateTimeLiteral(DateTime::fromDateAndTime(d, QTime(16, 30)));
-            run(QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
-                               "VALUES(%1, %2, %3, %4, Null, Null, %5, '', '')")
-                    .arg(jobId)
-                    .arg(employeeId)
-                    .arg(day, in, out));
+            run(QStringLiteral("INSERT INTO `%1` (%2) VALUES(%3, %4, %5, %6, Null, Null, %7, '', '')")
+                    .arg(R::kTable, recordColumns, QString::number(jobId), QString::number(employeeId), day,
+                         in, out));
             ++records;
         }
     }

@@ -562,7 +562,7 @@ TEST(CsvUtf16File, HalfOfACharacterStopsTheExportAtItsLine) {
     ASSERT_TRUE(db.Open(t.path(QStringLiteral("utf16.db")), true));
     ASSERT_TRUE(db.Execute(QStringLiteral("PRAGMA encoding='UTF-16le'")));
     ASSERT_TRUE(db.Execute(QStringLiteral("PRAGMA foreign_keys=OFF")));
-    ASSERT_TRUE(db.Execute(Schema::CreateTableSql(Schema::RecordTable())));
+    ASSERT_TRUE(db.Execute(Schema::CreateTableSql(Schema::Record::kTable)));
     for (const char* comment : {"X'61006200'", "X'610000D86200'", "X'63006400'"})
         ASSERT_TRUE(db.Execute(
             QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f8`) VALUES (1, 1, 0, CAST(%1 AS TEXT))")

@@ -418,12 +418,10 @@ TEST_F(DatabaseTest, ExecuteAndQueryResults) {
     ASSERT_EQ(db.Query(QStringLiteral("SELECT * FROM `v` ORDER BY `f0`"), &error), Database::Row);
     EXPECT_EQ(db.ColumnIndex(u"F2"), 2);
     EXPECT_EQ(db.ColumnIndex(u"f9"), -1);
+    EXPECT_EQ(db.ColumnIndex(QLatin1String("F3")), 3);
     int value = 0;
-    EXPECT_TRUE(db.ColumnIntByName(u"F3", value));
+    EXPECT_TRUE(db.ColumnInt(3, value));
     EXPECT_EQ(value, 7);
-    error.clear();
-    EXPECT_FALSE(db.ColumnIntByName(u"nothing", value, &error));
-    EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(db.NextRow(&error), Database::Row);
     QString text;
     EXPECT_TRUE(db.ColumnText(2, text));

@@ -55,14 +55,17 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     EXPECT_EQ(state.databasePath, DatabaseFilePath(t.ctx.appDataFolder));
     EXPECT_TRUE(QFile::exists(state.databasePath));
     EXPECT_EQ(state.defaultJobId, 0);
-    ASSERT_EQ(state.db.Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 't_'"),
-                             nullptr),
+    ASSERT_EQ(state.db.Query(
+                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 't_'"),
+                  nullptr),
               1);
     int tables = 0;
     EXPECT_TRUE(state.db.ColumnInt(0, tables));
     EXPECT_EQ(tables, 7);
     // The month query's index is in place for the main window.
-    ASSERT_EQ(state.db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='it3month'")), 1);
+    ASSERT_EQ(state.db.Query(
+                  QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='it3month'")),
+              1);
     state.db.Finalize(nullptr);
     FinishStartUp(t.ctx, state);
     EXPECT_TRUE(t.prompter.calls.empty());
@@ -78,16 +81,33 @@ TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {
     };
     const QString support = QString::fromLatin1(AppInfo::kSupportAddress);
     const Case cases[] = {
-        {"not a database", {}, {}, QByteArray("This is a letter, not a database.\n").repeated(200),
-         QStringLiteral("ERROR: Failed to retrieve the database information:\n\nprepare: (26) file is not a database")},
-        {"another type", QStringLiteral("OTHER"), QStringLiteral("1.2.3"), {},
-         QStringLiteral("ERROR: Incorrect database file was used with this program. Contact support at ") + support},
-        {"newer version", QStringLiteral("QMKHL"), QStringLiteral("1.3"), {},
-         QStringLiteral("ERROR: The loaded version of the database is 1.3. This copy of the program works only with "
-                        "version 1.2.3, or earlier...")},
-        {"older version", QStringLiteral("QMKHL"), QStringLiteral("1.1"), {},
-         QStringLiteral("ERROR: Failed to convert the current database from v.1.1 to v.1.2.3 to be used in this "
-                        "program.\n\nContact developers at ") + support},
+        {"not a database",
+         {},
+         {},
+         QByteArray("This is a letter, not a database.\n").repeated(200),
+         QStringLiteral(
+             "ERROR: Failed to retrieve the database information:\n\nprepare: (26) file is not a database")},
+        {"another type",
+         QStringLiteral("OTHER"),
+         QStringLiteral("1.2.3"),
+         {},
+         QStringLiteral("ERROR: Incorrect database file was used with this program. Contact support at ") +
+             support},
+        {"newer version",
+         QStringLiteral("QMKHL"),
+         QStringLiteral("1.3"),
+         {},
+         QStringLiteral(
+             "ERROR: The loaded version of the database is 1.3. This copy of the program works only with "
+             "version 1.2.3, or earlier...")},
+        {"unknown older version",
+         QStringLiteral("QMKHL"),
+         QStringLiteral("1.2.3.0"),
+         {},
+         QStringLiteral(
+             "ERROR: Failed to convert the current database from v.1.2.3.0 to v.1.2.3 to be used in this "
+             "program.\n\nContact developers at ") +
+             support},
     };
     for (const Case& c : cases) {
         TestContext t;
@@ -122,7 +142,8 @@ TEST(StartUp, ProgramInfoIsWrittenAtEveryStart) {
     WriteProgramInfo(t.ctx, QStringLiteral("/opt/quillmark/quillmark-timesheet"));
     auto s = t.ctx.openSettings();
     EXPECT_EQ(s->value(QStringLiteral("ver")).toString(), QStringLiteral("1.2.3"));
-    EXPECT_EQ(s->value(QStringLiteral("path")).toString(), QStringLiteral("/opt/quillmark/quillmark-timesheet"));
+    EXPECT_EQ(s->value(QStringLiteral("path")).toString(),
+              QStringLiteral("/opt/quillmark/quillmark-timesheet"));
 }
 
 TEST(Versions, CompareNumberByNumber) {
@@ -131,11 +152,13 @@ TEST(Versions, CompareNumberByNumber) {
         const char* b;
         int want;
     } cases[] = {
-        {"1.2.3", "1.2.3", 0}, {"1.2", "1.2.0", 0},   {"1.2.10", "1.2.9", 1}, {"1.1", "1.2.3", -1},
-        {"2", "1.9.9", 1},     {" 1 , 2 ", "1.2", 0}, {"1..2", "1.2", 0},     {"", "0", 0},
+        {"1.2.3", "1.2.3", 0}, {"1.2", "1.2.0", 0},     {"1.2.10", "1.2.9", 1}, {"1.1", "1.2.3", -1},
+        {"2", "1.9.9", 1},     {" 1 , 2 ", "1.2", 0},   {"1..2", "1.2", 0},     {"", "0", 0},
+        {"1.10", "1.2.3", 1},  {"1.2.3.0", "1.2.3", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.want) << c.a << " vs " << c.b;
+        EXPECT_EQ(CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.want)
+            << c.a << " vs " << c.b;
 }
 
 TEST(StartUp, DatabaseFolderThatCannotBeWrittenEndsWithTheOpenMessage) {
@@ -146,8 +169,8 @@ TEST(StartUp, DatabaseFolderThatCannotBeWrittenEndsWithTheOpenMessage) {
     StartUpState state(t.ctx.userLocale);
     EXPECT_FALSE(PrepareStartUp(t.ctx, state));
     ASSERT_EQ(t.prompter.messages().size(), 1);
-    EXPECT_TRUE(t.prompter.messages()[0].startsWith(
-        QStringLiteral("ERROR: Failed to initialize or load the database file:\n\nFailed to open database: (")))
+    EXPECT_TRUE(t.prompter.messages()[0].startsWith(QStringLiteral(
+        "ERROR: Failed to initialize or load the database file:\n\nFailed to open database: (")))
         << t.prompter.messages()[0].toStdString();
     EXPECT_FALSE(QFile::exists(DatabaseFilePath(t.ctx.appDataFolder)));
 }
