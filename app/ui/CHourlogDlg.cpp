@@ -18,6 +18,7 @@
 #include "store/ui/CForceRemoveDlg.h"
 #include "exchange/Backups.h"
 #include "exchange/ui/CImport.h"
+#include "exchange/ui/CExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -945,7 +946,7 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
     menu->addSeparator();
     item(menu.get(), Str::MenuImport, true, [this] { importDatabase(-1); });
-    item(menu.get(), Str::MenuExport, false, [] {});
+    item(menu.get(), Str::MenuExport, true, [this] { exportDatabase(); });
     item(menu.get(), Str::MenuEmpty, true, [this] { importDatabase(2); });
     menu->addSeparator();
     QMenu* job = menu->addMenu(S(Str::MenuJob));
@@ -980,6 +981,30 @@ void CHourlogDlg::showMoreMenu() {
         m_grid->setFocus();
 }
 
+void CHourlogDlg::exportDatabase() {
+    commitPendingEdit();
+    saveLayout();
+    ExportCurrent current;
+    current.jobId = m_sheet.jobId;
+    current.employeeId = m_employeeId;
+    current.day = m_shownDate.day();
+    current.month = m_shownDate.month();
+    current.year = m_shownDate.year();
+    CExport dlg(m_ctx, m_state.db, current,
+                [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
+    if (dlg.exec() == CExport::Fatal)
+        closeAfterFatalError();
+}
+
+void CHourlogDlg::closeAfterFatalError() {
+    m_ctx.prompter->message(
+        SF(Str::MwFatalAfterImport, {S(Str::MainTitle), QString::fromLatin1(AppInfo::kSupportAddress)}),
+        PromptIcon::Error);
+    // The database is gone: nothing may be saved on the way out.
+    m_shutDown = true;
+    done(QDialog::Rejected);
+}
+
 void CHourlogDlg::showPreferences() {
     commitPendingEdit();
     CPreferencesSheet sheet(this);
@@ -998,9 +1023,7 @@ void CHourlogDlg::importDatabase(int mode, const QString& path) {
     CImport dlg(m_ctx, MakeImportServices(m_ctx, m_state), mode, true, path, this);
     const int result = dlg.exec();
     if (result == CImport::Fatal) {
-        m_ctx.prompter->message(SF(Str::MwFatalAfterImport, {S(Str::MainTitle), QString::fromLatin1(AppInfo::kSupportAddress)}),
-                                PromptIcon::Error);
-        reject();
+        closeAfterFatalError();
         return;
     }
     if (result != QDialog::Accepted) {

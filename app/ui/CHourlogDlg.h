@@ -61,6 +61,8 @@ public:
     bool openImportFile(const QString& path);
     // The program's arguments, taken as files to import once the window shows.
     void setCommandLineFiles(const QStringList& paths) { m_commandLineFiles = paths; }
+    // The Export Database dialog; ends the program when the database could not be reopened.
+    void exportDatabase();
 
     // State the tests and the shortcuts look at.
     bool onStartPage() const;
@@ -127,6 +129,8 @@ private:
     void showMoreMenu();
     void shutdown();
     void openCommandLineFiles();
+    // The database can no longer be used: tells the user and closes the window.
+    void closeAfterFatalError();
 
     const AppContext& m_ctx;
     StartUpState& m_state;

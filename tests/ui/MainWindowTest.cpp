@@ -306,6 +306,7 @@ TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
     const Item items[] = {
         {Str::MenuPreferences, true, true},     {Str::MenuResetColumns, false, true},
         {Str::MenuAbout, true, true},           {Str::MenuAddJob, true, true},
+        {Str::MenuExport, true, true},
         {Str::MenuEditEmployee, false, false},  {Str::MenuAddEmployee, true, true},
         {Str::MenuRemoveEmployee, false, true}, {Str::MenuForceRemoval, false, true},
         {Str::MenuEnterPassword, false, true},  {Str::MenuLogoff, false, true},
