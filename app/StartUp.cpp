@@ -5,11 +5,9 @@
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/Conversion.h"
-#include "exchange/Zip.h"
+#include "exchange/DatabaseExport.h"
 #include "hours/DayRow.h"
 #include "store/DatabaseFile.h"
-
-#include <QFile>
 
 namespace {
 const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
@@ -23,22 +21,14 @@ QString joined(Str caption, const QString& detail) {
     return fillPrintf(QStringLiteral("%s\n\n%s"), {S(caption), detail});
 }
 
-// The backup an import takes of the current database: the closed file in an
-// archive, the database open again afterwards (0 done, 1 failed, 2 fatal).
+// The backup an import takes of the current database: the export's archive,
+// written without a question (0 done, 1 failed, 2 fatal).
 int BackUpDatabase(const AppContext& ctx, StartUpState& state, const QString& path) {
-    // The archive carries its export time: the backups list and the pruning order by it.
-    QString error;
-    const QString now = state.db.EncryptDateTime(DateTime::fromQDateTime(ctx.clock->now().toUTC()), &error);
-    if (now.isEmpty() || !state.db.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(now), &error))
-        return 1;
-    if (!state.db.Close(nullptr))
-        return 2;
-    const bool zipped = ZipOneFile(path, state.databasePath);
-    if (!zipped)
-        QFile::remove(path);
-    if (!OpenDatabaseChecked(state.db, ctx, state.databasePath, false, false))
-        return 2;
-    return zipped ? 0 : 1;
+    DatabaseExportEnv env;
+    env.reopen = [&ctx, &state] {
+        return OpenDatabaseChecked(state.db, ctx, state.databasePath, false, false);
+    };
+    return ExportDatabaseToFile(state.db, ctx, env, path, false);
 }
 } // namespace
 

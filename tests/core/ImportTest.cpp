@@ -5,6 +5,7 @@
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/Backups.h"
+#include "exchange/DatabaseExport.h"
 #include "exchange/Zip.h"
 #include "store/DatabaseFile.h"
 #include "support/ImportSupport.h"
@@ -596,7 +597,11 @@ TEST(ImportKill, Child) {
     services.reopen = [&](bool allow) {
         return OpenDatabaseChecked(db, f.ctx, f.databasePath(), allow, false);
     };
-    services.backUp = [&](const QString& path) { return ZipOneFile(path, f.databasePath()) ? 0 : 1; };
+    services.backUp = [&](const QString& path) {
+        DatabaseExportEnv env;
+        env.reopen = [&] { return OpenDatabaseChecked(db, f.ctx, f.databasePath(), false, false); };
+        return ExportDatabaseToFile(db, f.ctx, env, path, false);
+    };
     services.onStep = [&](ImportStep s) {
         if (static_cast<int>(s) == killAt)
             ::kill(::getpid(), SIGKILL);

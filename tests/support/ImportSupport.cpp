@@ -1,6 +1,7 @@
 #include "support/ImportSupport.h"
 
 #include "app/StartUp.h"
+#include "exchange/DatabaseExport.h"
 #include "exchange/Zip.h"
 #include "store/DatabaseFile.h"
 
@@ -184,17 +185,14 @@ ImportRig::ImportRig(TestContext& context) : t(context), db(context.ctx.userLoca
         }
         return OpenDatabaseChecked(db, t.ctx, databasePath, allowConversion, false);
     };
-    // As the export does it: the export time recorded, then the file zipped.
+    // The database export itself, without questions.
     services.backUp = [this](const QString& path) {
         backups << path;
         if (backUpResult != 0)
             return backUpResult;
-        QString error;
-        const QString now = db.EncryptDateTime(DateTime::fromQDateTime(t.clock.now().toUTC()), &error);
-        if (!db.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(now), &error) ||
-            !ZipOneFile(path, databasePath))
-            return 1;
-        return 0;
+        DatabaseExportEnv env;
+        env.reopen = [this] { return OpenDatabaseChecked(db, t.ctx, databasePath, false, false); };
+        return ExportDatabaseToFile(db, t.ctx, env, path, false);
     };
     services.openDownloadPage = [this](const QString& address, int* code) {
         pagesOpened << address;
