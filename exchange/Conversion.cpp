@@ -181,13 +181,13 @@ bool AutoBackup(const QString& databasePath, const AppContext& ctx, const Conver
             const QString now = db.EncryptDateTime(DateTime::fromQDateTime(ctx.clock->now().toUTC()));
             int id = 0;
             bool found = false;
-            if (db.Query(QStringLiteral("SELECT `f0` FROM `t0`")) == Database::Row)
+            namespace I = Schema::Info;
+            if (db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(I::kId, I::kTable)) == Database::Row)
                 found = db.ColumnInt(0, id);
             db.Finalize();
             if (found && !now.isEmpty())
                 db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
-                               .arg(latin1(Schema::kInfoTable), QStringLiteral("f5"), now,
-                                    QStringLiteral("f0"), QString::number(id)));
+                               .arg(I::kTable, I::kLastBackup, now, I::kId, QString::number(id)));
         }
         db.Close(nullptr);
     }
@@ -229,17 +229,17 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
                         const ConversionCheckpoint& checkpoint, QString* error) {
     (void)version;
     (void)oldDb;
-    static const char* const columns[] = {"ff", "fg", "fh", "fi", "fj", "fk"};
-    const QString jobs = latin1(Schema::kJobTable);
-    for (const char* column : columns) {
-        if (!newDb.Execute(
-                QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` INTEGER").arg(jobs, latin1(column)), error))
+    namespace J = Schema::Job;
+    const Schema::Name jobs = J::kTable;
+    for (const Schema::Name column : J::kColors) {
+        if (!newDb.Execute(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` INTEGER").arg(jobs, column),
+                           error))
             return false;
         reach(checkpoint, "column added");
     }
 
     QList<int> ids;
-    int r = newDb.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(QStringLiteral("f0"), jobs), error);
+    int r = newDb.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(J::kId, jobs), error);
     while (r == Database::Row) {
         int id = 0;
         if (!newDb.ColumnInt(0, id, error)) {
@@ -259,9 +259,9 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
         for (int i = 0; i < _COLOR_SCHEME::Count; ++i) {
             if (i > 0)
                 sql += QStringLiteral(", ");
-            sql += QStringLiteral("`%1`=%2").arg(latin1(columns[i])).arg(int(scheme[i]));
+            sql += QStringLiteral("`%1`=%2").arg(J::kColors[i], QString::number(int(scheme[i])));
         }
-        sql += QStringLiteral(" WHERE `%1`=%2").arg(QStringLiteral("f0")).arg(id);
+        sql += QStringLiteral(" WHERE `%1`=%2").arg(J::kId, QString::number(id));
         if (!newDb.Execute(sql, error))
             return false;
         reach(checkpoint, "job coloured");
@@ -270,10 +270,10 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
         scheme = next;
     }
 
-    if (!newDb.Execute(QStringLiteral("DROP TABLE `%1`").arg(latin1(Schema::kLayoutTable)), error))
+    if (!newDb.Execute(QStringLiteral("DROP TABLE `%1`").arg(Schema::Layout::kTable), error))
         return false;
     reach(checkpoint, "layouts dropped");
     if (!Schema::CreateMissingTables(newDb, nullptr, error))
         return false;
-    return Schema::TableExists(newDb, latin1(Schema::kLayoutTable), error);
+    return Schema::TableExists(newDb, Schema::Layout::kTable, error);
 }

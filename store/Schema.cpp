@@ -163,15 +163,6 @@ QString tableSql(const Table& table) {
     return sql;
 }
 
-// True when a table of that name exists; false when not and on failure.
-bool TableExists(Database& db, const QString& name, QString* error) {
-    const int r = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'")
-                               .arg(Database::QuoteText(name)),
-                           error);
-    db.Finalize(error);
-    return r == Database::Row;
-}
-
 // 1: the table exists already (nothing done); 0: created with all its
 // indexes; -1: failed. An index that fails makes the result -1 but the
 // remaining indexes are still attempted.
@@ -233,6 +224,14 @@ QString CreateInfoTableSql() {
                           "`%5` BLOB, `%6` BLOB, `%7` BLOB)")
         .arg(Info::kTable, Info::kId, Info::kProduct, Info::kVersion, Info::kTypeTag, Info::kCreated,
              Info::kLastBackup);
+}
+
+bool TableExists(Database& db, Name name, QString* error) {
+    const int r = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'")
+                               .arg(Database::QuoteText(QString(name))),
+                           error);
+    db.Finalize(error);
+    return r == Database::Row;
 }
 
 } // namespace Schema

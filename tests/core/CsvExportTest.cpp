@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
+#include <new>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -773,4 +774,27 @@ TEST(ExportChoicesStore, DefaultsRoundTripAndUsDates) {
     EXPECT_EQ(CsvExportPath(QStringLiteral("/data/"), QDateTime(QDate(2026, 12, 6), QTime(14, 5)),
                             QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("/data/Export_Dec_06_2026-14_05.csv"));
+}
+
+TEST_F(CsvFixture, AFailureInTheMiddleOfWritingKeepsTheOldFile) {
+    store.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 5000; ++i)
+        store.addRecord(job, ann, QDate(2000, 1, 1).addDays(i), {});
+    store.exec(QStringLiteral("COMMIT"));
+    writeFile(out, "old content");
+    t.prompter.answers = {PromptAnswer::Yes};
+    CsvExportHooks hooks;
+    // Memory runs out half-way.
+    hooks.progress = [](qint64 rows) {
+        if (rows == 4096)
+            throw std::bad_alloc();
+    };
+    EXPECT_FALSE(RunCsvExport(store.db, t.ctx, request(ExportWorkdays, 1, 1, 3), hooks).exported);
+    ASSERT_EQ(t.prompter.calls.size(), 2u);
+    EXPECT_EQ(t.prompter.calls[1].text,
+              QStringLiteral("ERROR: Memory fault while writing to the file:\n\n") + out);
+    EXPECT_EQ(t.prompter.calls[1].icon, PromptIcon::Error);
+    EXPECT_EQ(readAll(out), QByteArray("old content"));
+    EXPECT_EQ(QDir(t.dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    EXPECT_FALSE(store.db.HasOpenQuery());
 }

@@ -418,6 +418,31 @@ TEST_F(DbExportFixture, AKilledExportLeavesTheOldFileOrTheNewOne) {
               QStringLiteral("ok"));
 }
 
+TEST_F(DbExportFixture, AFolderTheUserCannotWriteIsRefused) {
+    QTemporaryDir shared;
+    QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+    const QByteArray said = RunInChild([&](int fd) {
+        // Another user than the folder's owner (the tests may run as root).
+        if (::getuid() == 0 && ::setuid(65534) != 0)
+            return;
+        const int result =
+            ExportDatabaseToFile(store.db, t.ctx, env, shared.filePath(QStringLiteral("db.zip")), true);
+        WriteToParent(fd, QByteArray::number(result) + '\n' + Transcript(t.prompter).join('\n').toUtf8());
+    });
+    EXPECT_EQ(QString::fromUtf8(said),
+              QStringLiteral(
+                  "1\nmessage(error): The specified folder to export database cannot be accessed.\n\nError "
+                  "Code: %1\nWindows Error Description: %2\n%3\n\nUse the \"Browse\" button on the right "
+                  "to select an existing and accessible location.")
+                  .arg(EACCES)
+                  .arg(QString::fromLocal8Bit(strerror(EACCES)), shared.path()));
+    EXPECT_FALSE(QFile::exists(shared.filePath(QStringLiteral("db.zip"))));
+    EXPECT_EQ(reopened, 0);
+    EXPECT_EQ(records(), 20);
+}
+
 TEST(DbExportNames, BrowseSuggestionAndMailTexts) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(DatabaseExportPath(QStringLiteral("/data/"), QDate(2026, 12, 6), us),
