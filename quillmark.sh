@@ -15,7 +15,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           sqlite3 xvfb xauth xdg-utils python3 zip unzip
-          desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db)
+          desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
+          chromium poppler-utils)
 # Building the Debian package needs a little more.
 [ "$mode" = package ] && packages+=(dpkg-dev file lintian)
 

@@ -278,7 +278,7 @@ bool extractEntry(unzFile uf, const unz_file_info64& info, const QString& entryN
     int err = unzOpenCurrentFile(uf);
     if (err != UNZ_OK)
         return info.compression_method != 0 && info.compression_method != Z_DEFLATED
-                   ? fail(ZipErrorOpenArchive, Str::ZipErrMethod, entryName)
+                   ? fail(ZipErrorMethod, Str::ZipErrMethod, entryName)
                    : fail(err, Str::ZipErrDamaged, entryName);
     struct CurrentCloser {
         unzFile f;

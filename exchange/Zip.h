@@ -58,6 +58,7 @@ enum ZipErrorCode : int {
     ZipErrorWriteFile = 8,    // an extracted file or folder cannot be written
     ZipErrorCancelled = 9,    // the progress callback stopped the work
     ZipErrorEntryCount = 10,  // not exactly one file where one is expected
+    ZipErrorMethod = 11,      // an entry compressed with neither deflate nor store
 };
 
 // The last error code of the zip layer on this thread, for diagnostics; 0

@@ -1,19 +1,25 @@
 #include "app/ui/CHourlogDlg.h"
 
-#include "base/AppInfo.h"
+#include "app/Help.h"
 #include "app/Preferences.h"
-#include "base/StringTable.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CPreferences.h"
+#include "app/ui/CSettingsHoli.h"
+#include "app/ui/CSettingsPrinting.h"
+#include "base/AppInfo.h"
+#include "base/Shell.h"
+#include "base/StringTable.h"
+#include "exchange/Printout.h"
+#include "exchange/ui/PdfPrintout.h"
 #include "grid/TimeSheetTyping.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"
 #include "hours/JobCalc.h"
+#include "hours/ui/CAddSite.h"
 #include "store/Employees.h"
 #include "store/Jobs.h"
 #include "store/ui/CAddEmployee.h"
-#include "hours/ui/CAddSite.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
 #include "exchange/Backups.h"
@@ -27,6 +33,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,7 +47,9 @@
 #include <QVBoxLayout>
 
 namespace {
-bool isTimeColumn(int column) { return column >= SheetColTimeIn && column <= SheetColTimeOut; }
+bool isTimeColumn(int column) {
+    return column >= SheetColTimeIn && column <= SheetColTimeOut;
+}
 
 QPushButton* smallButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -193,9 +204,9 @@ void CHourlogDlg::buildControls() {
     layout->addWidget(m_statusBar);
 
     // Tab order follows the layout: top row, navigation, grid, bottom buttons.
-    QWidget* order[] = {m_jobs,   m_jobAdd,   m_jobRemove, m_jobEdit,  m_employees, m_empAdd,   m_empRemove,
-                        m_empEdit, m_password, m_logon,     m_logoff,   prevMonth,   nextMonth,  prevYear,
-                        nextYear, today,      m_grid,      about,      m_more,      m_print,    m_close};
+    QWidget* order[] = {m_jobs,    m_jobAdd,   m_jobRemove, m_jobEdit, m_employees, m_empAdd,  m_empRemove,
+                        m_empEdit, m_password, m_logon,     m_logoff,  prevMonth,   nextMonth, prevYear,
+                        nextYear,  today,      m_grid,      about,     m_more,      m_print,   m_close};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -232,6 +243,7 @@ void CHourlogDlg::buildControls() {
     connect(today, &QPushButton::clicked, this, &CHourlogDlg::showToday);
     connect(about, &QPushButton::clicked, this, &CHourlogDlg::showAbout);
     connect(m_more, &QPushButton::clicked, this, &CHourlogDlg::showMoreMenu);
+    connect(m_print, &QPushButton::clicked, this, [this] { printSheet(PrintSheet); });
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (onStartPage())
             accept();
@@ -263,6 +275,9 @@ void CHourlogDlg::buildShortcuts() {
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), [this] { previousYear(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { showMoreMenu(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showToday(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printSheet(PrintSheet); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { printEmptySheet(); });
+    add(QKeySequence(Qt::Key_F1), [this] { openManual(); });
 
     // The grid's own shortcuts, active while it has the focus.
     struct GridKey {
@@ -515,9 +530,12 @@ void CHourlogDlg::fillGridFromSheet() {
         int row = keepRow;
         if (row < 0 || row >= m_sheet.rowCount()) {
             const QDate today = m_ctx.clock->today();
-            row = (today.year() == m_shownDate.year() && today.month() == m_shownDate.month()) ? today.day() - 1 : 0;
+            row = (today.year() == m_shownDate.year() && today.month() == m_shownDate.month())
+                      ? today.day() - 1
+                      : 0;
         }
-        m_grid->setCurrentCell(std::min(row, m_sheet.rowCount() - 1), keepColumn < 0 ? SheetColTimeIn : keepColumn);
+        m_grid->setCurrentCell(std::min(row, m_sheet.rowCount() - 1),
+                               keepColumn < 0 ? SheetColTimeIn : keepColumn);
         m_grid->ensureCurrentCellVisible(false);
     }
 }
@@ -544,8 +562,8 @@ void CHourlogDlg::applyLayout() {
     auto defs = DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName);
     SheetColumnWidths widths{};
     bool found = false;
-    if (m_employeeId != -1 && m_sheet.jobId != -1 && LoadLayout(m_state.db, m_employeeId, m_sheet.jobId, widths, found) &&
-        found) {
+    if (m_employeeId != -1 && m_sheet.jobId != -1 &&
+        LoadLayout(m_state.db, m_employeeId, m_sheet.jobId, widths, found) && found) {
         for (std::size_t i = 0; i < widths.size(); ++i)
             defs[i].width = std::max(2, widths[i]);
     }
@@ -565,7 +583,8 @@ void CHourlogDlg::resetColumns() {
         return;
     }
     commitPendingEdit();
-    m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName), true);
+    m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName),
+                          true);
     const std::vector<int> w = m_grid->columnWidths();
     if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
         m_ctx.prompter->sound(PromptSound::Error);
@@ -573,7 +592,9 @@ void CHourlogDlg::resetColumns() {
 
 // ---- views
 
-bool CHourlogDlg::onStartPage() const { return !m_sheetView; }
+bool CHourlogDlg::onStartPage() const {
+    return !m_sheetView;
+}
 
 void CHourlogDlg::showStartPage() {
     commitPendingEdit();
@@ -600,8 +621,7 @@ void CHourlogDlg::showTimeSheetView() {
     m_grid->setMode(CDataGrid::ModeTable, true);
     m_close->setText(S(Str::MwLogoff));
     m_logoff->setVisible(true);
-    // Printing arrives with the printout; until then the button stays off.
-    m_print->setEnabled(false);
+    m_print->setEnabled(true);
 }
 
 void CHourlogDlg::logoff() {
@@ -690,9 +710,13 @@ void CHourlogDlg::setShownDate(const QDate& date) {
         refreshStatus();
 }
 
-void CHourlogDlg::moveMonths(int months) { setShownDate(ShiftShownDate(m_shownDate, months)); }
+void CHourlogDlg::moveMonths(int months) {
+    setShownDate(ShiftShownDate(m_shownDate, months));
+}
 
-void CHourlogDlg::showToday() { setShownDate(m_ctx.clock->today()); }
+void CHourlogDlg::showToday() {
+    setShownDate(m_ctx.clock->today());
+}
 
 void CHourlogDlg::updateMonthLabels() {
     m_monthLabel->setText(m_ctx.userLocale.standaloneMonthName(m_shownDate.month(), QLocale::LongFormat));
@@ -937,12 +961,10 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(menu.get(), Str::MenuPreferences, true, [this] { showPreferences(); });
     item(menu.get(), Str::MenuResetColumns, sheet, [this] { resetColumns(); });
     menu->addSeparator();
-    // The online pages, the printout and the database exchange arrive with
-    // their own parts of the program; until then they show but cannot run.
-    item(menu.get(), Str::MenuManual, false, [] {});
-    item(menu.get(), Str::MenuFeedback, false, [] {});
-    item(menu.get(), Str::MenuUpdates, false, [] {});
-    item(menu.get(), Str::MenuBugReport, false, [] {});
+    item(menu.get(), Str::MenuManual, true, [this] { openManual(); });
+    item(menu.get(), Str::MenuFeedback, true, [this] { sendFeedback(); });
+    item(menu.get(), Str::MenuUpdates, true, [this] { openUpdates(); });
+    item(menu.get(), Str::MenuBugReport, true, [this] { sendProblemReport(); });
     item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
     menu->addSeparator();
     item(menu.get(), Str::MenuImport, true, [this] { importDatabase(-1); });
@@ -954,7 +976,8 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(job, Str::MenuAddJob, true, [this] { addJob(); });
     item(job, Str::MenuRemoveJob, true, [this] { removeJob(); });
     job->addSeparator();
-    item(job, Str::MenuJobPrintEmpty, false, [] {}); // with the printout
+    const bool haveJob = m_sheet.jobId != -1;
+    item(job, Str::MenuJobPrintEmpty, haveJob, [this] { printSheet(PrintEmptyUnnamed); });
     QMenu* emp = menu->addMenu(S(Str::MenuEmployee));
     item(emp, Str::MenuEditEmployee, haveEmployee && !m_sheet.readOnly && sheet, [this] { editEmployee(); });
     item(emp, Str::MenuAddEmployee, true, [this] { addEmployee(); });
@@ -965,17 +988,17 @@ std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
     item(emp, Str::MenuEnterPassword, m_sheet.readOnly && sheet, [this] { enterPassword(); });
     item(emp, Str::MenuLogoff, sheet, [this] { logoff(); });
     emp->addSeparator();
-    item(emp, Str::MenuEmpPrintEmpty, false, [] {}); // with the printout
-    item(emp, Str::MenuPrint, false, [] {});
+    item(emp, Str::MenuEmpPrintEmpty, haveJob, [this] { printEmptySheet(); });
+    item(emp, Str::MenuPrint, sheet, [this] { printSheet(PrintSheet); });
+    item(emp, Str::PrintMenuSavePdf, sheet, [this] { savePdf(); });
     return menu;
 }
 
 void CHourlogDlg::showMoreMenu() {
     auto menu = buildMoreMenu();
     bool passwordChosen = false;
-    connect(menu.get(), &QMenu::triggered, this, [&](QAction* a) {
-        passwordChosen = a->text() == S(Str::MenuEnterPassword);
-    });
+    connect(menu.get(), &QMenu::triggered, this,
+            [&](QAction* a) { passwordChosen = a->text() == S(Str::MenuEnterPassword); });
     menu->exec(m_more->mapToGlobal(QPoint(0, m_more->height())));
     if (!passwordChosen)
         m_grid->setFocus();
@@ -1009,11 +1032,13 @@ void CHourlogDlg::showPreferences() {
     commitPendingEdit();
     CPreferencesSheet sheet(this);
     sheet.addPage(new CSettingsGeneral(m_ctx, m_state.settings, m_state.db), S(Str::PrefsGeneral));
+    sheet.addPage(new CSettingsPrinting(m_ctx, m_state.settings), S(Str::PrefsPrinting));
+    sheet.addPage(new CSettingsHoli(m_ctx, m_state.db, m_holidayDefs), S(Str::PrefsHolidays));
     if (sheet.exec() != QDialog::Accepted)
         return;
     m_grid->setRequireReturn(m_state.settings.requireReturnInGrid);
     updateMonthLabels();
-    if (m_sheetView)
+    if (m_sheetView) // rebuilds the shown year's holidays from the confirmed list
         loadMonth(false);
 }
 
@@ -1110,6 +1135,97 @@ void CHourlogDlg::dropEvent(QDropEvent* event) {
     event->accept();
     // The drag source waits for the drop to end: the dialog comes after it.
     QTimer::singleShot(0, this, [this, path] { openImportFile(path); });
+// ---- printing and help
+
+namespace {
+HelpServices SystemHelpServices() {
+    HelpServices services;
+    services.openPage = [](const QString& address, int* code) { return OpenSitePage(address, false, code); };
+    services.sendMail = [](const QString& to, const QString& subject, const QString& body, QString* error) {
+        return SendMailWithAttachment(to, subject, body, QString(), error);
+    };
+    services.errorText = [](int code) { return SystemErrorText(code); };
+    return services;
+}
+} // namespace
+
+void CHourlogDlg::printSheet(int mode) {
+    commitPendingEdit();
+    if (m_sheetView)
+        saveLayout();
+    PrintoutSource source{m_sheet.jobId, m_employeeId, m_shownDate, &m_holidayDefs};
+    PrintHooks hooks;
+    hooks.onStartPage = onStartPage();
+    hooks.addEmployee = [this] { addEmployee(); };
+    hooks.openPage = [](const QString& address, int* code) { return OpenSitePage(address, true, code); };
+    QString written;
+    {
+        WaitCursor wait(*m_ctx.prompter);
+        (void)PrintMonthSheet(m_state.db, m_ctx, m_state.settings, source, mode, hooks, &written);
+    }
+    if (!written.isEmpty() && !m_writtenPages.contains(written))
+        m_writtenPages << written;
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::printEmptySheet() {
+    if (m_sheet.jobId == -1) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return;
+    }
+    printSheet(m_employeeId != -1 ? PrintEmptyNamed : PrintEmptyUnnamed);
+}
+
+void CHourlogDlg::savePdf() {
+    commitPendingEdit();
+    PrintoutSource source{m_sheet.jobId, m_employeeId, m_shownDate, &m_holidayDefs};
+    PrintHooks hooks;
+    hooks.onStartPage = onStartPage();
+    hooks.addEmployee = [this] { addEmployee(); };
+    PrintResult result = PrintResult::NotRun;
+    const std::optional<QString> page =
+        PreparePrintoutPage(m_state.db, m_ctx, m_state.settings, source, PrintSheet, hooks, &result);
+    if (!page) {
+        m_grid->setFocus();
+        return;
+    }
+    const QString suggested =
+        QDir(m_ctx.documentsFolder)
+            .filePath(QStringLiteral("%1 - %2 %3.pdf")
+                          .arg(m_employeeName, m_ctx.userLocale.monthName(m_shownDate.month()),
+                               QString::number(m_shownDate.year())));
+    std::optional<QString> chosen =
+        m_ctx.prompter->saveFileName(QString(S(Str::PrintMenuSavePdf)).remove(u'&'), suggested,
+                                     {S(Str::PrintPdfFiles) + QStringLiteral(" (*.pdf)"),
+                                      S(Str::PrintAllFiles) + QStringLiteral(" (*.*)")});
+    if (chosen && !chosen->isEmpty()) {
+        QString path = *chosen;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        QString error;
+        WaitCursor wait(*m_ctx.prompter);
+        if (!WritePrintoutPdf(*page, path, PrintoutPageSize(m_ctx.userLocale), &error))
+            m_ctx.prompter->message(SF(Str::PrintPdfFailed, {QDir::toNativeSeparators(path), error}),
+                                    PromptIcon::Error);
+    }
+    m_grid->setFocus();
+}
+
+void CHourlogDlg::openManual() {
+    QString written;
+    (void)OpenUserGuide(m_ctx, SystemHelpServices(), &written);
+    if (!written.isEmpty() && !m_writtenPages.contains(written))
+        m_writtenPages << written;
+}
+
+void CHourlogDlg::openUpdates() {
+    (void)OpenUpdatePage(m_ctx, SystemHelpServices());
+}
+void CHourlogDlg::sendFeedback() {
+    (void)SendFeedback(m_ctx, SystemHelpServices());
+}
+void CHourlogDlg::sendProblemReport() {
+    (void)SendProblemReport(m_ctx, SystemHelpServices());
 }
 
 void CHourlogDlg::showAbout() {
@@ -1162,7 +1278,8 @@ void CHourlogDlg::changeEvent(QEvent* event) {
 void CHourlogDlg::keyPressEvent(QKeyEvent* event) {
     QWidget* focus = focusWidget();
     const bool inGrid = focus && (focus == m_grid || m_grid->isAncestorOf(focus));
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         // Enter presses the focused button; anywhere else it runs the default
         // button: close on the start page, log off on a sheet.
         if (auto* button = qobject_cast<QAbstractButton*>(focus); button && button != m_close)
@@ -1194,4 +1311,8 @@ void CHourlogDlg::shutdown() {
     m_password->setHighlight(false);
     saveLayout();
     recordPlacement();
+    // The browser has long read the pages it was given.
+    for (const QString& page : std::as_const(m_writtenPages))
+        QFile::remove(page);
+    m_writtenPages.clear();
 }

@@ -23,7 +23,7 @@ class QStatusBar;
 // year navigation, the grid with its status bar, and the commands.
 class CHourlogDlg : public QDialog, public CDataGridOwner {
     Q_OBJECT
-public:
+  public:
     CHourlogDlg(const AppContext& ctx, StartUpState& state, QWidget* parent = nullptr);
     ~CHourlogDlg() override;
 
@@ -61,6 +61,15 @@ public:
     bool openImportFile(const QString& path);
     // The program's arguments, taken as files to import once the window shows.
     void setCommandLineFiles(const QStringList& paths) { m_commandLineFiles = paths; }
+    // Printing: the shown month (mode 0), an empty sheet with the selected
+    // employee's name or without one, and the shown month as a PDF file.
+    void printSheet(int mode);
+    void printEmptySheet();
+    void savePdf();
+    void openManual();
+    void openUpdates();
+    void sendFeedback();
+    void sendProblemReport();
     // The Export Database dialog; ends the program when the database could not be reopened.
     void exportDatabase();
 
@@ -73,6 +82,9 @@ public:
     QDate shownDate() const { return m_shownDate; }
     void setShownDate(const QDate& date);
     QString statusText(int pane) const;
+    // The printout and guide files written this session (removed at close).
+    const QStringList& writtenPages() const { return m_writtenPages; }
+    QPushButton* printButton() const { return m_print; }
     CDataGrid* grid() const { return m_grid; }
     CEdit2* passwordBox() const { return m_password; }
     QComboBox* jobList() const { return m_jobs; }
@@ -86,7 +98,7 @@ public:
     int onGridNotify(DataGridNotify& n) override;
     void onGridCommand(CDataGrid* grid, DGC code) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -97,7 +109,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void moveMonths(int months);
     // Saves what the user is typing in a cell before the view changes under it.
     void commitPendingEdit();
@@ -146,6 +158,7 @@ private:
     int m_timeWidth = 88;
     int m_initialWidth = 0;
     bool m_shutDown = false;
+    QStringList m_writtenPages;
     bool m_filling = false;
     QStringList m_commandLineFiles;
 

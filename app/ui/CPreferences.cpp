@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "base/StringTable.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -53,14 +54,18 @@ CPreferencesSheet::CPreferencesSheet(QWidget* parent) : QDialog(parent) {
         if (page && !page->leave()) {
             const QSignalBlocker block(m_tabs);
             m_tabs->setCurrentIndex(m_current);
-            page->setFocus();
+            // The page has put the focus on the field to correct.
+            if (!page->isAncestorOf(QApplication::focusWidget()))
+                page->setFocus();
             return;
         }
         m_current = index;
     });
 }
 
-void CPreferencesSheet::addPage(PreferencesPage* page, const QString& title) { m_tabs->addTab(page, title); }
+void CPreferencesSheet::addPage(PreferencesPage* page, const QString& title) {
+    m_tabs->addTab(page, title);
+}
 
 void CPreferencesSheet::accept() {
     auto* current = qobject_cast<PreferencesPage*>(m_tabs->currentWidget());

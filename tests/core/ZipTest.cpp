@@ -1,4 +1,5 @@
 #include "exchange/Zip.h"
+#include "support/ChildProcess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <csignal>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -262,6 +261,8 @@ TEST(ZipWrite, EntryAsWrittenByteByByte) {
     const QString archive = dir.filePath(QStringLiteral("out.zip"));
     ASSERT_TRUE(ZipOneFile(archive, file));
     EXPECT_EQ(LastZipError(), 0);
+    // Made through a temporary file, yet with the permissions of any new file.
+    EXPECT_EQ(QFileInfo(archive).permissions(), QFileInfo(file).permissions());
 
     const QByteArray zip = readAll(archive);
     const QList<Header> central = readCentral(zip);
@@ -313,6 +314,7 @@ TEST(ZipWrite, EntryAsWrittenByteByByte) {
     ASSERT_TRUE(UnzipAll(archive, out, &list)) << LastZipErrorText().toStdString();
     ASSERT_EQ(list, QStringList{QDir(out).absoluteFilePath(QStringLiteral("data.db"))});
     EXPECT_EQ(readAll(list.first()), content);
+    EXPECT_EQ(QFileInfo(list.first()).permissions(), QFileInfo(file).permissions());
     EXPECT_EQ(QFileInfo(list.first()).lastModified().toSecsSinceEpoch(), kWhen.toSecsSinceEpoch());
 }
 
@@ -454,18 +456,16 @@ TEST(ZipWrite, KilledWriterLeavesPreviousArchive) {
     ASSERT_TRUE(writeAll(big, randomBytes(3 << 20, 11)));
 
     for (const double at : {0.0, 0.3, 0.99, 1.0}) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            (void)ZipOneFile(archive, big, [at](qint64 done, qint64 total) {
-                if (done >= qint64(double(total) * at))
-                    raise(SIGKILL);
-                return true;
-            });
-            _exit(0);
-        }
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        RunInChild(
+            [&](int) {
+                (void)ZipOneFile(archive, big, [at](qint64 done, qint64 total) {
+                    if (done >= qint64(double(total) * at))
+                        raise(SIGKILL);
+                    return true;
+                });
+            },
+            &status);
         ASSERT_TRUE(WIFSIGNALED(status)) << at;
         EXPECT_EQ(readAll(archive), oldArchive) << at;
         QStringList names;
@@ -704,6 +704,14 @@ TEST(ZipRead, DamagedArchivesLeaveNothing) {
     storedShort.size = quint32(text.size() - 1);
     RawEntry encrypted{"data.db", text};
     encrypted.flags = 1;
+    // An entry compressed with LZMA (method 14), which we do not read.
+    QByteArray lzma = buildArchive({{"first.db", "ok"}, {"data.db", text}});
+    for (const Header& h : readCentral(lzma)) {
+        if (h.name == "data.db") {
+            lzma[h.localOffset + 8] = 14;
+            lzma[h.recordOffset + 10] = 14;
+        }
+    }
 
     const struct {
         const char* label;
@@ -715,6 +723,7 @@ TEST(ZipRead, DamagedArchivesLeaveNothing) {
         {"shorter than declared", buildArchive({{"first.db", "ok"}, shorter}), ZipErrorSizeMismatch},
         {"stored, sizes disagree", buildArchive({{"first.db", "ok"}, storedShort}), UNZ_CRCERROR},
         {"encrypted", buildArchive({{"first.db", "ok"}, encrypted}), ZipErrorEncrypted},
+        {"unknown method", lzma, ZipErrorMethod},
         {"cut in the data", good.left(good.size() / 2), ZipErrorOpenArchive},
         {"cut in the end record", good.left(good.size() - 5), ZipErrorOpenArchive},
         {"not an archive", QByteArray("PK\x03\x04 not really a zip archive"), ZipErrorOpenArchive},

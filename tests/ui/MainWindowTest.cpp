@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
-#include "base/StringTable.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CHourlogDlg.h"
+#include "base/StringTable.h"
 #include "store/Employees.h"
 #include "store/Jobs.h"
 #include "support/TestContext.h"
@@ -14,8 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -28,7 +28,8 @@ void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const Q
 
 void typeText(QWidget* w, const QString& text) {
     for (QChar c : text) {
-        const int k = c.isDigit() ? Qt::Key_0 + c.digitValue() : (c == u':' ? Qt::Key_Colon : Qt::Key_unknown);
+        const int k =
+            c.isDigit() ? Qt::Key_0 + c.digitValue() : (c == u':' ? Qt::Key_Colon : Qt::Key_unknown);
         key(w, k, Qt::NoModifier, QString(c));
     }
 }
@@ -61,8 +62,10 @@ struct Office {
         job.begin[JobWeekdays] = DateTime::fromDateAndTime(QDate(2026, 1, 1), QTime(9, 0));
         job.end[JobWeekdays] = DateTime::fromDateAndTime(QDate(2026, 1, 1), QTime(18, 0));
         EXPECT_TRUE(state.db.Execute(InsertJobSql(job), &jobId, nullptr));
-        annId = AddEmployee(state.db, t.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), QString()}).employeeId;
-        bobId = AddEmployee(state.db, t.prompter, {QStringLiteral("O'Neil"), QStringLiteral("Bob"), QStringLiteral("secret")})
+        annId = AddEmployee(state.db, t.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), QString()})
+                    .employeeId;
+        bobId = AddEmployee(state.db, t.prompter,
+                            {QStringLiteral("O'Neil"), QStringLiteral("Bob"), QStringLiteral("secret")})
                     .employeeId;
         EXPECT_GT(annId, 0);
         EXPECT_GT(bobId, 0);
@@ -102,7 +105,8 @@ TEST(MainWindow, FreshDatabaseOpensTheFirstRunJobDialogAndCancelEndsTheProgram) 
     EXPECT_FALSE(w.initialize());
     EXPECT_TRUE(seenTitle.startsWith(QStringLiteral("Add New Job"))) << seenTitle.toStdString();
     ASSERT_EQ(t.prompter.messages().size(), 1);
-    EXPECT_TRUE(t.prompter.messages()[0].startsWith(QStringLiteral("This is the first time that you run this program.")));
+    EXPECT_TRUE(t.prompter.messages()[0].startsWith(
+        QStringLiteral("This is the first time that you run this program.")));
     EXPECT_EQ(t.ctx.openSettings()->value(QStringLiteral("RanOnce")).toInt(), 1);
 }
 
@@ -310,7 +314,10 @@ TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
         {Str::MenuEditEmployee, false, false},  {Str::MenuAddEmployee, true, true},
         {Str::MenuRemoveEmployee, false, true}, {Str::MenuForceRemoval, false, true},
         {Str::MenuEnterPassword, false, true},  {Str::MenuLogoff, false, true},
-        {Str::MenuPrint, false, false},
+        {Str::MenuPrint, false, true},          {Str::PrintMenuSavePdf, false, true},
+        {Str::MenuManual, true, true},          {Str::MenuFeedback, true, true},
+        {Str::MenuUpdates, true, true},         {Str::MenuBugReport, true, true},
+        {Str::MenuJobPrintEmpty, true, true},   {Str::MenuEmpPrintEmpty, true, true},
     };
     auto start = w.buildMoreMenu();
     ASSERT_TRUE(w.selectEmployee(o.bobId));
