@@ -36,6 +36,7 @@ int regionCountryCode(QLocale::Territory t) {
         T territory;
         int code;
     };
+    // clang-format off
     static const Entry table[] = {
         {T::UnitedStates, 1},
         {T::Canada, 2},
@@ -164,6 +165,7 @@ int regionCountryCode(QLocale::Territory t) {
         {T::Azerbaijan, 994},
         {T::Uzbekistan, 998},
     };
+    // clang-format on
     for (const Entry& e : table)
         if (e.territory == t)
             return e.code;
