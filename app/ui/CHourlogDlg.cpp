@@ -1135,6 +1135,8 @@ void CHourlogDlg::dropEvent(QDropEvent* event) {
     event->accept();
     // The drag source waits for the drop to end: the dialog comes after it.
     QTimer::singleShot(0, this, [this, path] { openImportFile(path); });
+}
+
 // ---- printing and help
 
 namespace {
