@@ -21,7 +21,7 @@ std::unique_ptr<QSettings> AppContext::openSettings() const {
 AppContext AppContext::fromSystem(const Clock* clock, Prompter* prompter) {
     AppContext ctx;
     ctx.userLocale = QLocale::system();
-    ctx.countryCode = telephoneCountryCode(ctx.userLocale.territory());
+    ctx.countryCode = regionCountryCode(ctx.userLocale.territory());
     ctx.clock = clock;
     ctx.prompter = prompter;
     ctx.appDataFolder = SpecialFolder(SpecialFolderId::AppData);
@@ -30,14 +30,14 @@ AppContext AppContext::fromSystem(const Clock* clock, Prompter* prompter) {
     return ctx;
 }
 
-int telephoneCountryCode(QLocale::Territory t) {
+int regionCountryCode(QLocale::Territory t) {
     using T = QLocale::Territory;
     struct Entry {
         T territory;
         int code;
     };
     static const Entry table[] = {
-        {T::UnitedStates, 1}, {T::Canada, 1}, {T::PuertoRico, 1}, {T::Jamaica, 1}, {T::Bahamas, 1},
+        {T::UnitedStates, 1}, {T::Canada, 2}, {T::PuertoRico, 1}, {T::Jamaica, 1}, {T::Bahamas, 1},
         {T::TrinidadAndTobago, 1}, {T::Barbados, 1}, {T::Bermuda, 1}, {T::Guam, 1},
         {T::UnitedStatesVirginIslands, 1}, {T::Russia, 7}, {T::Kazakhstan, 7}, {T::Egypt, 20},
         {T::SouthAfrica, 27}, {T::Greece, 30}, {T::Netherlands, 31}, {T::Belgium, 32}, {T::France, 33},

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/Prompter.h"
 #include "base/TextClipboard.h"
+#include "base/UserText.h"
 #include "grid/TimeInput.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
@@ -50,7 +51,10 @@ DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
     return DateTime::fromDateAndTime(QDate(item.year, item.month, item.day), QTime(0, 0, 30));
 }
 
-QString Cut(const QString& text, int limit, bool& cut) {
+// A typed or pasted cell text as it is stored: without the control
+// characters the store cannot keep, then cut to the column's limit.
+QString StoredText(const QString& typed, int limit, bool& cut) {
+    const QString text = WithoutControlCharacters(typed);
     if (text.size() <= limit)
         return text;
     cut = true;
@@ -225,7 +229,7 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
                                                 : DateTime::fromDateAndTime(m_clock.today(), typed.time));
     } else {
         const QString t =
-            Cut(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
+            StoredText(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
         empty = t.trimmed().isEmpty();
         value = Quoted(t);
     }
@@ -249,9 +253,9 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         if (IsTimeColumn(column))
             times[std::size_t(column - 1)] = value;
         else if (column == SheetColItemized)
-            itemized = Cut(text, kItemizedMaxLength, cut);
+            itemized = StoredText(text, kItemizedMaxLength, cut);
         else
-            comments = Cut(text, kCommentsMaxLength, cut);
+            comments = StoredText(text, kCommentsMaxLength, cut);
         int newId = 0;
         ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId,
                           nullptr);
@@ -355,8 +359,8 @@ bool TimeSheet::saveLine(int row, const QStringList& texts, bool timesOnly, bool
     bool cut = false;
     QString itemized, comments;
     if (!timesOnly) {
-        itemized = Cut(texts[SheetColItemized], kItemizedMaxLength, cut);
-        comments = Cut(StripNamePrefix(holidayName, texts[SheetColComments]), kCommentsMaxLength, cut);
+        itemized = StoredText(texts[SheetColItemized], kItemizedMaxLength, cut);
+        comments = StoredText(StripNamePrefix(holidayName, texts[SheetColComments]), kCommentsMaxLength, cut);
         allEmpty = allEmpty && itemized.trimmed().isEmpty() && comments.trimmed().isEmpty();
     }
 

@@ -1,5 +1,6 @@
 #include "hours/DayRow.h"
 
+#include "grid/TimeInput.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -60,11 +61,7 @@ QStringList DayRow::cellTexts() const {
 QString DayTimeText(const DateTime& time, const QLocale& locale) {
     if (!time.isValid())
         return {};
-    static const QRegularExpression seconds(QStringLiteral("[.:]?s+"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    const QTime t = time.time();
-    return locale.toString(QTime(t.hour(), t.minute()), format.trimmed());
+    return TimeCellText(time.time(), locale);
 }
 
 QString MonthQuerySql(int employeeId, int jobId, const QDate& anyDay) {

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "grid/TimeInput.h"
 #include "hours/HoursCalc.h"
 #include "hours/HoursText.h"
@@ -190,7 +191,8 @@ bool WriteNewJobDefaults(Settings& s, QSettings& store, const JobFormValues& v, 
     s.autoHrsHoliday = ReadHolidayHours(v.holidayHours, userLocale);
     s.renameItemized = v.renameItemized;
     s.itemizedName =
-        Database::LimitText(v.itemizedName.trimmed(), JobRecord::kMaxItemizedNameLength).trimmed();
+        Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(), JobRecord::kMaxItemizedNameLength)
+            .trimmed();
     s.prntOnlyDaysWrkd = v.printOnlyDaysWorked;
 
     bool ok = WriteSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
@@ -215,7 +217,7 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     JobRecord job = current;
 
     // 1. The name.
-    job.name = Database::LimitText(v.name.trimmed(), JobRecord::kMaxNameLength).trimmed();
+    job.name = Database::LimitText(WithoutControlCharacters(v.name).trimmed(), JobRecord::kMaxNameLength).trimmed();
     if (job.name.isEmpty())
         return Refuse(prompter, Str::JobNameRequired, JobField::Name);
 
@@ -278,7 +280,8 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
 
     // 6. The Itemized title and the colours.
     job.itemizedName =
-        Database::LimitText(v.itemizedName.trimmed(), JobRecord::kMaxItemizedNameLength).trimmed();
+        Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(), JobRecord::kMaxItemizedNameLength)
+            .trimmed();
     if (v.colors)
         job.colors = *v.colors;
     else

@@ -88,7 +88,9 @@ class Database {
     static QString DateTimeLiteral(const DateTime& value);
     // Doubles every single quote; the caller adds the surrounding quotes.
     // Half of a character (a lone surrogate) becomes U+FFFD: the engine would
-    // otherwise read it together with the closing quote.
+    // otherwise read it together with the closing quote. Control characters
+    // other than tab, line feed and carriage return are left out (see
+    // WithoutControlCharacters), so no text can end the statement early.
     static QString QuoteText(QStringView text);
     // At most `maxUnits` UTF-16 units of `text`, never cutting a character in
     // two and without the halves of characters a length-limited field leaves.

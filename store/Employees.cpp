@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Prompter.h"
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "store/Database.h"
 #include "store/SHA1.h"
 #include "store/Schema.h"
@@ -156,8 +157,11 @@ struct CheckedNames {
 std::optional<CheckedNames> CheckEmployeeNames(Database& db, Prompter& prompter, const QString& lastName,
                                                const QString& firstName, int selfId, Str failText,
                                                EmployeeFormResult& refusal) {
-    CheckedNames n{Database::LimitText(lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed(),
-                   Database::LimitText(firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed()};
+    const auto clean = [](const QString& name) {
+        return Database::LimitText(WithoutControlCharacters(name).trimmed(), EmployeeRecord::kMaxNameLength)
+            .trimmed();
+    };
+    CheckedNames n{clean(lastName), clean(firstName)};
     if (FirstSpaceLast(n.first, n.last).trimmed().isEmpty()) {
         prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
         refusal = {false, EmployeeField::FirstName};

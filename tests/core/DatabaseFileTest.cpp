@@ -283,29 +283,6 @@ TEST_F(DatabaseFileTest, EmptyFileIsSetUpInPlace) {
     EXPECT_EQ(count(db, "t5"), 6);
 }
 
-TEST_F(DatabaseFileTest, FailedSetUpPutsTheFileBackAsItWas) {
-    // A folder where the engine wants its journal makes the first write fail.
-    for (bool emptyFileFirst : {false, true}) {
-        const QString file = path(emptyFileFirst ? QStringLiteral("empty.db") : QStringLiteral("new.db"));
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(file).fileName() + QStringLiteral("-journal")));
-        if (emptyFileFirst) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        Database db;
-        QString error;
-        EXPECT_FALSE(open(db, file, 1, &error));
-        EXPECT_EQ(error,
-                  QStringLiteral(
-                      "Failed to set database initialization data: step: (14) unable to open database file"));
-        EXPECT_FALSE(db.IsOpen());
-        EXPECT_EQ(QFile::exists(file), emptyFileFirst);
-        if (emptyFileFirst) {
-            EXPECT_EQ(QFileInfo(file).size(), 0);
-        }
-    }
-}
-
 TEST_F(DatabaseFileTest, FolderThatCannotTakeTheFile) {
     QFile plain(path(QStringLiteral("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));

@@ -273,8 +273,8 @@ TEST(JobFormText, MinuteFieldsAndLengthLabels) {
 // ---- writing jobs
 
 TEST_F(JobsTest, SavedJobReadsBackAsEntered) {
-    JobFormValues v = ValidForm(QStringLiteral("  O'Brien `Bau` ; DROP TABLE t2; -- %1 \xF0\x9F\x9B\xA0 "
-                                               "\xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94  "));
+    JobFormValues v = ValidForm(QString::fromUtf8("  O'Brien `Bau` ; DROP TABLE t2; -- %1 \xF0\x9F\x9B\xA0 "
+                                                  "\xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94  "));
     v.dayUsed[JobSundays] = true;
     v.begin[JobSundays] = QTime(10, 15);
     v.end[JobSundays] = QTime(14, 45);
@@ -328,6 +328,28 @@ TEST_F(JobsTest, NamesCutAtTheLimitStillSave) {
     EXPECT_EQ(job.name, QString(511, u'j'));
     EXPECT_EQ(job.itemizedName, QString(254, u'i') + emoji);
     EXPECT_EQ(settings.itemizedName, job.itemizedName);
+}
+
+// Control characters in the typed names are left out before the form is
+// checked: the job saves with the rest, and a name of nothing else is none.
+TEST_F(JobsTest, ControlCharactersInNamesAreLeftOut) {
+    const QChar nul(0);
+    JobFormValues v = ValidForm(QStringLiteral("Acme") + nul + QStringLiteral(" Plumbing\x1B"));
+    v.renameItemized = true;
+    v.itemizedName = QStringLiteral("Mi") + nul + QStringLiteral("les");
+    const int id = addJob(v);
+    JobRecord job;
+    ASSERT_TRUE(LoadJob(db, id, job, nullptr));
+    EXPECT_EQ(job.name, QStringLiteral("Acme Plumbing"));
+    EXPECT_EQ(job.itemizedName, QStringLiteral("Miles"));
+    EXPECT_EQ(settings.itemizedName, QStringLiteral("Miles"));
+
+    JobDialogState state;
+    const JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale,
+                                        t.clock.today(), state, ValidForm(QString(4, nul)), 0, defaultJobId);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.focus, JobField::Name);
+    EXPECT_EQ(t.prompter.messages().last(), S(Str::JobNameRequired));
 }
 
 TEST_F(JobsTest, AddingADuplicateNameIsRefusedIgnoringCaseButEditingToOneIsNot) {

@@ -133,6 +133,14 @@ TEST(WindowPlacement, FitsIntoTheWorkArea) {
         {{-50, -40, 250, 160}, {0, 0, 300, 200}},
         // Only some sides stored: the rest come from the default rectangle.
         {{kNotSet, 10, kNotSet, kNotSet}, {150, 10, 850, 630}},
+        // Extreme stored sides: a window spanning more than an int can count
+        // is still exactly the work area, never a negative width.
+        {{-2147483647, -2147483647, 2147483647, 2147483647}, {0, 0, 1000, 700}},
+        // Sides in the wrong order cannot be a window: that axis takes the default.
+        {{2147483647, 2147483647, -2147483647, -2147483647}, {150, 70, 850, 630}},
+        {{500, 50, 100, 400}, {150, 50, 850, 400}},
+        {{2147483600, 2147483600, 2147483647, 2147483647}, {953, 653, 1000, 700}},
+        {{-2147483647, -2147483647, -2147483600, -2147483600}, {0, 0, 47, 47}},
     };
     for (const Case& c : cases) {
         const WindowRect r = ComputeWindowPlacement(area, c.stored);
