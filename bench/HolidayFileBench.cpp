@@ -22,7 +22,8 @@ class FilePrompter : public Prompter {
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return path;
     }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
+                                        const QString&) override {
         return std::nullopt;
     }
     std::optional<QString> folderName(const QString&, const QString&) override { return std::nullopt; }
