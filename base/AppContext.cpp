@@ -36,6 +36,7 @@ int regionCountryCode(QLocale::Territory t) {
         T territory;
         int code;
     };
+    // clang-format off
     static const Entry table[] = {
         {T::UnitedStates, 1}, {T::Canada, 2}, {T::PuertoRico, 1}, {T::Jamaica, 1}, {T::Bahamas, 1},
         {T::TrinidadAndTobago, 1}, {T::Barbados, 1}, {T::Bermuda, 1}, {T::Guam, 1},
@@ -66,6 +67,7 @@ int regionCountryCode(QLocale::Territory t) {
         {T::Israel, 972}, {T::Bahrain, 973}, {T::Qatar, 974}, {T::Mongolia, 976}, {T::Nepal, 977},
         {T::Georgia, 995}, {T::Azerbaijan, 994}, {T::Uzbekistan, 998},
     };
+    // clang-format on
     for (const Entry& e : table)
         if (e.territory == t)
             return e.code;

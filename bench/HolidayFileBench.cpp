@@ -18,7 +18,9 @@ class FilePrompter : public Prompter {
         return PromptAnswer::No;
     }
     std::optional<QString> password(const QString&, const QString&, bool) override { return std::nullopt; }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override { return false; }
+    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override {
+        return false;
+    }
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return path;
     }

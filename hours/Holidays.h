@@ -6,8 +6,8 @@
 
 #include <QDate>
 #include <QList>
-#include <QSet>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 
 class Prompter;

@@ -190,9 +190,9 @@ bool WriteNewJobDefaults(Settings& s, QSettings& store, const JobFormValues& v, 
     s.autobill4Holidays = v.autobill;
     s.autoHrsHoliday = ReadHolidayHours(v.holidayHours, userLocale);
     s.renameItemized = v.renameItemized;
-    s.itemizedName =
-        Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(), JobRecord::kMaxItemizedNameLength)
-            .trimmed();
+    s.itemizedName = Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(),
+                                         JobRecord::kMaxItemizedNameLength)
+                         .trimmed();
     s.prntOnlyDaysWrkd = v.printOnlyDaysWorked;
 
     bool ok = WriteSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
@@ -217,7 +217,8 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     JobRecord job = current;
 
     // 1. The name.
-    job.name = Database::LimitText(WithoutControlCharacters(v.name).trimmed(), JobRecord::kMaxNameLength).trimmed();
+    job.name =
+        Database::LimitText(WithoutControlCharacters(v.name).trimmed(), JobRecord::kMaxNameLength).trimmed();
     if (job.name.isEmpty())
         return Refuse(prompter, Str::JobNameRequired, JobField::Name);
 
@@ -279,9 +280,9 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     }
 
     // 6. The Itemized title and the colours.
-    job.itemizedName =
-        Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(), JobRecord::kMaxItemizedNameLength)
-            .trimmed();
+    job.itemizedName = Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(),
+                                           JobRecord::kMaxItemizedNameLength)
+                           .trimmed();
     if (v.colors)
         job.colors = *v.colors;
     else

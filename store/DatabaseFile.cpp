@@ -191,8 +191,8 @@ bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info,
         removeBuildFiles(building);
         return false;
     };
-    if (!db.Open(building, true, error) || !buildQuickly(db, error) || !writeNewInfo(db, info, clock, error) ||
-        !createTables(db, countryCode, error))
+    if (!db.Open(building, true, error) || !buildQuickly(db, error) ||
+        !writeNewInfo(db, info, clock, error) || !createTables(db, countryCode, error))
         return fail();
     if (!db.Close(error) || !syncFile(building, error))
         return fail();
@@ -335,15 +335,17 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
             db.Finalize(nullptr);
             return true;
         };
-        ok = readable(I::kTable, {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}) &&
+        ok = readable(I::kTable,
+                      {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}) &&
              readable(E::kTable, {E::kId, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}) &&
-             readable(J::kTable, {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1],
-                                  J::kBegin[2], J::kEnd[2], J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes,
-                                  J::kLunchThresholdMinutes, J::kHolidayHours, J::kItemizedName}) &&
-             readable(R::kTable, {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut, R::kLunchIn,
-                                  R::kLunchOut, R::kComments, R::kItemized}) &&
-             readable(L::kTable, {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2], L::kWidths[3],
-                                  L::kWidths[4], L::kWidths[5], L::kWidths[6], L::kWidths[7]});
+             readable(J::kTable,
+                      {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1], J::kBegin[2],
+                       J::kEnd[2], J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes,
+                       J::kLunchThresholdMinutes, J::kHolidayHours, J::kItemizedName}) &&
+             readable(R::kTable, {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut,
+                                  R::kLunchIn, R::kLunchOut, R::kComments, R::kItemized}) &&
+             readable(L::kTable, {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2],
+                                  L::kWidths[3], L::kWidths[4], L::kWidths[5], L::kWidths[6], L::kWidths[7]});
     }
     db.Close(nullptr);
     return ok;

@@ -5,6 +5,7 @@
 #include "app/ui/SingleInstance.h"
 #include "base/AppInfo.h"
 #include "base/StringTable.h"
+#include "exchange/ui/CImport.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -48,8 +49,15 @@ int CHourlogApp::run() {
     WriteProgramInfo(m_ctx, QCoreApplication::applicationFilePath());
 
     StartUpState state(m_ctx.userLocale);
-    if (PrepareStartUp(m_ctx, state)) {
+    // When the database cannot be used, the user may import a backup or start
+    // with an empty database; the current one cannot be backed up then.
+    const auto importInstead = [this, &state] {
+        CImport dlg(m_ctx, MakeImportServices(m_ctx, state), -1, false, QString());
+        return dlg.exec() == QDialog::Accepted;
+    };
+    if (PrepareStartUp(m_ctx, state, importInstead)) {
         CHourlogDlg dlg(m_ctx, state);
+        dlg.setCommandLineFiles(QCoreApplication::arguments().mid(1));
         m_prompter.setParentWidget(&dlg);
         if (dlg.initialize()) {
             // For start-up measurements: report when the window is up, then close.

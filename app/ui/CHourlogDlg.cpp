@@ -98,6 +98,7 @@ CHourlogDlg::CHourlogDlg(const AppContext& ctx, StartUpState& state, QWidget* pa
     setWindowTitle(S(Str::MainTitle));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    setAcceptDrops(true);
     m_shownDate = ctx.clock->today();
     m_sheet.onPasswordWanted = [this] { startFlash(); };
     // The grid is still busy with the edit that caused the save: reload after it.
@@ -399,6 +400,8 @@ bool CHourlogDlg::initialize() {
 
 void CHourlogDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!m_commandLineFiles.isEmpty())
+        QTimer::singleShot(0, this, [this] { openCommandLineFiles(); });
     // The month may have been scrolled into view while the grid had no size
     // yet; now that it has, the dates show from their left edge.
     if (m_sheetView && !event->spontaneous()) {

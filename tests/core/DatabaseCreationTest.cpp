@@ -186,8 +186,9 @@ void ExpectCompleteAfterStartUp(TestContext& t, const QString& path, const std::
     EXPECT_EQ(holidays.size(), 6) << what;
     int rowId = -1, defaultJob = -1;
     EXPECT_TRUE(ReadPersistentValues(db, rowId, defaultJob, &error)) << what << ": " << error.toStdString();
-    ASSERT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 't_'")),
-              Database::Row);
+    ASSERT_EQ(
+        db.Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 't_'")),
+        Database::Row);
     int tables = 0;
     EXPECT_TRUE(db.ColumnInt(0, tables));
     db.Finalize(nullptr);
@@ -228,7 +229,8 @@ TEST(DatabaseCreation, KilledAtAnyPointLeavesNothingUsableOrTheWholeFile) {
     for (long point : points) {
         TestContext t;
         const QString path = DatabaseFilePath(t.ctx.appDataFolder);
-        const std::string what = "killed before operation " + std::to_string(point) + " of " + std::to_string(total);
+        const std::string what =
+            "killed before operation " + std::to_string(point) + " of " + std::to_string(total);
 
         int status = 0;
         RunInChild(
@@ -263,9 +265,8 @@ TEST(DatabaseCreation, AFailingDiskLeavesThePathAsItWasOrComplete) {
         for (long point = 1; point <= total; ++point) {
             TestContext t;
             const QString path = DatabaseFilePath(t.ctx.appDataFolder);
-            const std::string what = std::string(emptyFileFirst ? "empty file" : "no file") +
-                                     ", operation " + std::to_string(point) + " of " + std::to_string(total) +
-                                     " failing";
+            const std::string what = std::string(emptyFileFirst ? "empty file" : "no file") + ", operation " +
+                                     std::to_string(point) + " of " + std::to_string(total) + " failing";
             if (emptyFileFirst) {
                 QFile f(path);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -325,7 +325,8 @@ TEST_F(DatabaseTest, ControlCharactersNeverEndAStatement) {
         QString text;
         QString stored;
     } cases[] = {
-        {QStringLiteral("a") + nul + QStringLiteral("'); DROP TABLE `v`; --"), QStringLiteral("a'); DROP TABLE `v`; --")},
+        {QStringLiteral("a") + nul + QStringLiteral("'); DROP TABLE `v`; --"),
+         QStringLiteral("a'); DROP TABLE `v`; --")},
         {QString(3, nul), QString()},
         {QStringLiteral("\x01\x1F\x7F\u0080\u009Fx\u00A0y"), QStringLiteral("x\u00A0y")},
         {QStringLiteral("tab\tline\ncr\r"), QStringLiteral("tab\tline\ncr\r")},

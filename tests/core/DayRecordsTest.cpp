@@ -342,11 +342,12 @@ TEST(DayRecords, ControlCharactersInCellTextsAreLeftOut) {
     ASSERT_TRUE(s.load());
     ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(1), SheetColComments,
                                  QStringLiteral("before") + nul + QStringLiteral("after\x01\x7F\u0085")));
-    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(1), SheetColItemized, QStringLiteral("a") + nul + QStringLiteral(", b")));
+    ASSERT_TRUE(
+        s.sheet.SaveCell(Sheet::row(1), SheetColItemized, QStringLiteral("a") + nul + QStringLiteral(", b")));
     // Only control characters: as good as empty, so no record is left.
     ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(2), SheetColComments, QString(3, nul)));
-    s.clipboard.content = QStringLiteral("x\t9:00 AM\t\t\t5:00 PM\t\t\tpaste") + nul +
-                          QStringLiteral("d\tline\x02 with");
+    s.clipboard.content =
+        QStringLiteral("x\t9:00 AM\t\t\t5:00 PM\t\t\tpaste") + nul + QStringLiteral("d\tline\x02 with");
     ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(3), 0));
 
     Sheet::Stored typed = s.stored(s.at(1).item.recordId);

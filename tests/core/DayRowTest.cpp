@@ -264,12 +264,14 @@ TEST(WholeHours, DaysAndTotalsShowTheWholeHour) {
         ASSERT_TRUE(FillMonthRows(settings, store.db, employee, job, false, kUs, rows)) << c.what;
         for (const Day& d : c.days) {
             EXPECT_EQ(rows[d.day - 1].hoursText, QString::fromUtf8(d.hours)) << c.what << ", day " << d.day;
-            EXPECT_EQ(rows[d.day - 1].overtimeText, QString::fromUtf8(d.overtime)) << c.what << ", day " << d.day;
+            EXPECT_EQ(rows[d.day - 1].overtimeText, QString::fromUtf8(d.overtime))
+                << c.what << ", day " << d.day;
         }
         EXPECT_GE(MonthTotals(settings, store.db, job, employee), 0) << c.what;
         EXPECT_EQ(MonthHoursText(settings.monthHours, kUs), QString::fromUtf8(c.total)) << c.what;
         EXPECT_EQ(MonthOvertimeText(settings.monthOvertime, kUs), QString::fromUtf8(c.over)) << c.what;
-        EXPECT_EQ(FormatPrintTotals(SumPrintTotals(rows), kUs).hours, QString::fromUtf8(c.printHours)) << c.what;
+        EXPECT_EQ(FormatPrintTotals(SumPrintTotals(rows), kUs).hours, QString::fromUtf8(c.printHours))
+            << c.what;
     }
 }
 

@@ -215,8 +215,10 @@ TEST_F(EmployeesTest, ControlCharactersInNamesAreLeftOut) {
     EXPECT_EQ(load(id).firstName, QStringLiteral("Jane"));
     EXPECT_EQ(load(id).lastName, QStringLiteral("Doe"));
     // The same name with other control characters is the same employee.
-    EXPECT_FALSE(AddEmployee(db, p, {QStringLiteral("\x1F") + QStringLiteral("Doe"), QStringLiteral("Jane"), QString()})
-                     .accepted);
+    EXPECT_FALSE(
+        AddEmployee(db, p,
+                    {QStringLiteral("\x1F") + QStringLiteral("Doe"), QStringLiteral("Jane"), QString()})
+            .accepted);
     EXPECT_EQ(p.messages().last(), SF(Str::EmpNameExists, {QStringLiteral("Jane Doe")}));
     // Names of nothing but control characters are no names.
     EXPECT_FALSE(AddEmployee(db, p, {QString(2, nul), QStringLiteral("\x7F"), QString()}).accepted);

@@ -143,7 +143,8 @@ TEST(HolidayFile, ParsedDefinitionsGetDistinctIds) {
 TEST(HolidayFileCommands, ControlCharactersInLoadedNamesAreLeftOut) {
     TestContext t;
     const QString path = t.path(QStringLiteral("nul.holi"));
-    static const char bytes[] = "\xEF\xBB\xBF" "1,0,0,7,4,\"Inde\0pendence\x01 Day\"\n2,5,1,5,1,\"\x7F\"\n";
+    static const char bytes[] = "\xEF\xBB\xBF"
+                                "1,0,0,7,4,\"Inde\0pendence\x01 Day\"\n2,5,1,5,1,\"\x7F\"\n";
     WriteBytes(path, QByteArray(bytes, sizeof bytes - 1));
     HolidayIdCounter ids;
     QList<_HOLIDAY_DEF> working;

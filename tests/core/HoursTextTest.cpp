@@ -4,8 +4,8 @@
 
 #include "support/QtPrinters.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iomanip>
 #include <vector>
 

@@ -135,9 +135,9 @@ TEST(TimeInput, ShownTextReadsBackAsTheSameTimeInEveryLocale) {
             const TypedTime typed = ReadTypedTime(shown, TimeColumnOut, kIn2330, locale);
             if (read != t || typed.kind != TypedTime::Time || typed.time != t) {
                 ++failures;
-                ADD_FAILURE() << name << " shows " << t.toString().toStdString() << " as \"" << shown.toStdString()
-                              << "\", read back as " << read.toString().toStdString() << " and "
-                              << typed.time.toString().toStdString();
+                ADD_FAILURE() << name << " shows " << t.toString().toStdString() << " as \""
+                              << shown.toStdString() << "\", read back as " << read.toString().toStdString()
+                              << " and " << typed.time.toString().toStdString();
             }
         }
     }
