@@ -22,7 +22,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 

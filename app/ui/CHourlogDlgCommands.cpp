@@ -320,6 +320,101 @@ void CHourlogDlg::showPreferences() {
         loadMonth(false);
 }
 
+void CHourlogDlg::importDatabase(int mode, const QString& path) {
+    commitPendingEdit();
+    saveLayout();
+    CImport dlg(m_ctx, MakeImportServices(m_ctx, m_state), mode, true, path, this);
+    const int result = dlg.exec();
+    if (result == CImport::Fatal) {
+        closeAfterFatalError();
+        return;
+    }
+    if (result != QDialog::Accepted) {
+        m_grid->setFocus();
+        return;
+    }
+    // Everything shown came from the old database: nothing of it may be
+    // saved into the new one.
+    m_grid->clearRows();
+    m_sheetView = false;
+    m_sheet.employeeId = -1;
+    m_sheet.jobId = -1;
+    m_employeeId = -1;
+    m_state.settings.selEmployeeId = -1;
+    if (!startUpSelection(true))
+        reject();
+}
+
+bool CHourlogDlg::openImportFile(const QString& path) {
+    DatabaseInfo info;
+    if (path.isEmpty() || ReadImportFileInfo(path, m_ctx.tempFolder, info) == InfoSource::Unreadable) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        return false;
+    }
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    importDatabase(0, path);
+    return true;
+}
+
+void CHourlogDlg::openCommandLineFiles() {
+    const QStringList paths = std::exchange(m_commandLineFiles, {});
+    for (const QString& path : paths) {
+        DatabaseInfo info;
+        if (ReadImportFileInfo(path, m_ctx.tempFolder, info) != InfoSource::Unreadable) {
+            openImportFile(path);
+            return;
+        }
+    }
+    m_ctx.prompter->sound(PromptSound::Error);
+}
+
+// ---- dropped files
+
+namespace {
+// The first local file of a drag, or empty.
+QString droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+} // namespace
+
+void CHourlogDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!isEnabled() || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    activateWindow();
+}
+
+void CHourlogDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (!isEnabled() || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CHourlogDlg::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        m_ctx.prompter->sound(PromptSound::Error);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drag source waits for the drop to end: the dialog comes after it.
+    QTimer::singleShot(0, this, [this, path] { openImportFile(path); });
+}
+
 // ---- printing and help
 
 namespace {
@@ -418,99 +513,4 @@ void CHourlogDlg::showAbout() {
     CAboutDlg about(this);
     about.exec();
     m_grid->setFocus();
-}
-
-// ---- import, dropped and command-line files
-
-void CHourlogDlg::importDatabase(int mode, const QString& path) {
-    commitPendingEdit();
-    saveLayout();
-    CImport dlg(m_ctx, MakeImportServices(m_ctx, m_state), mode, true, path, this);
-    const int result = dlg.exec();
-    if (result == CImport::Fatal) {
-        closeAfterFatalError();
-        return;
-    }
-    if (result != QDialog::Accepted) {
-        m_grid->setFocus();
-        return;
-    }
-    // Everything shown came from the old database: nothing of it may be
-    // saved into the new one.
-    m_grid->clearRows();
-    m_sheetView = false;
-    m_sheet.employeeId = -1;
-    m_sheet.jobId = -1;
-    m_employeeId = -1;
-    m_state.settings.selEmployeeId = -1;
-    if (!startUpSelection(true))
-        reject();
-}
-
-bool CHourlogDlg::openImportFile(const QString& path) {
-    DatabaseInfo info;
-    if (path.isEmpty() || ReadImportFileInfo(path, m_ctx.tempFolder, info) == InfoSource::Unreadable) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return false;
-    }
-    if (isMinimized())
-        showNormal();
-    raise();
-    activateWindow();
-    importDatabase(0, path);
-    return true;
-}
-
-void CHourlogDlg::openCommandLineFiles() {
-    const QStringList paths = std::exchange(m_commandLineFiles, {});
-    for (const QString& path : paths) {
-        DatabaseInfo info;
-        if (ReadImportFileInfo(path, m_ctx.tempFolder, info) != InfoSource::Unreadable) {
-            openImportFile(path);
-            return;
-        }
-    }
-    m_ctx.prompter->sound(PromptSound::Error);
-}
-
-namespace {
-// The first local file of a drag, or empty.
-QString droppedFile(const QMimeData* data) {
-    if (!data || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    return !urls.isEmpty() && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
-}
-} // namespace
-
-void CHourlogDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (!isEnabled() || !event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    activateWindow();
-}
-
-void CHourlogDlg::dragMoveEvent(QDragMoveEvent* event) {
-    if (!isEnabled() || !event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
-void CHourlogDlg::dropEvent(QDropEvent* event) {
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty()) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    // The drag source waits for the drop to end: the dialog comes after it.
-    QTimer::singleShot(0, this, [this, path] { openImportFile(path); });
 }

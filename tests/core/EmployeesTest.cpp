@@ -229,7 +229,7 @@ TEST_F(EmployeesTest, ControlCharactersInNamesAreLeftOut) {
     EXPECT_TRUE(edited.accepted) << p.messages().join(u'|').toStdString();
     EXPECT_EQ(load(id).lastName, QStringLiteral("Roe"));
     EXPECT_EQ(load(id).firstName, QStringLiteral("Ann"));
-    EXPECT_EQ(QueryCount(db, QStringLiteral("SELECT count(*) FROM `t1`")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t1`")), 1);
 }
 
 TEST_F(EmployeesTest, RemovalIsDueOnTheThirtiethDayAtMidnight) {
