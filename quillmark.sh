@@ -11,12 +11,12 @@ mode=${1:-run}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
           libsqlite3-dev libminizip-dev zlib1g-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           sqlite3 xvfb xauth xdg-utils python3 zip unzip
           desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db
-          chromium poppler-utils)
+          chromium poppler-utils clang-format)
 # Building the Debian package needs a little more.
 [ "$mode" = package ] && packages+=(dpkg-dev file lintian)
 
@@ -50,18 +50,23 @@ case "$mode" in
     exec build/release/quillmark-timesheet "$@"
     ;;
   test)
-    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
+    # The tools and benchmarks are built too, so that none of them falls
+    # behind the code; every warning is an error here.
+    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=ON -DQM_TOOLS=ON \
+          -DQM_WERROR=ON "${launcher[@]}" >/dev/null
     cmake --build build/sanitize -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir build/sanitize --output-on-failure -j "$jobs" "$@"
+    ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs" "$@"
     ;;
   bench)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON "${launcher[@]}" >/dev/null
     cmake --build build/bench -j "$jobs"
     build/bench/qm_bench "$@"
+    # The widget benchmarks paint off-screen.
+    QT_QPA_PLATFORM=offscreen build/bench/qm_bench_ui "$@"
     ;;
   package)
     # Debian's hardening flags, as a Debian package build would set them.

@@ -23,13 +23,12 @@ void sortEntries(QList<PickerEntry>& list, const QLocale& locale) {
 template <typename Read>
 bool listTable(Database& db, Schema::Name table, QList<PickerEntry>& out, QString* error, Read read) {
     out.clear();
+    Database::StatementGuard guard(db);
     int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(table), error);
     while (r == Database::Row) {
         PickerEntry e;
-        if (!read(e)) {
-            db.Finalize(nullptr);
+        if (!read(e))
             return false;
-        }
         out << e;
         r = db.NextRow(error);
     }

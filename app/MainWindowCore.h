@@ -24,7 +24,8 @@ struct PickerEntry {
 // Every job by name, and every employee by display name, sorted
 // alphabetically for the user's locale. False when the table cannot be read.
 bool ListJobs(Database& db, const QLocale& locale, QList<PickerEntry>& jobs, QString* error = nullptr);
-bool ListEmployees(Database& db, const QLocale& locale, QList<PickerEntry>& employees, QString* error = nullptr);
+bool ListEmployees(Database& db, const QLocale& locale, QList<PickerEntry>& employees,
+                   QString* error = nullptr);
 
 // The shown date moved by `months` (negative: back): the day of the month is
 // kept, limited to the days of the month reached.
@@ -32,7 +33,8 @@ QDate ShiftShownDate(const QDate& date, int months);
 
 // The time sheet's default columns. `dateWidth` and `timeWidth` are measured
 // by the window from its cell font.
-std::vector<gridlayout::ColumnDef> DefaultSheetColumns(int dateWidth, int timeWidth, const QString& itemizedHeader);
+std::vector<gridlayout::ColumnDef> DefaultSheetColumns(int dateWidth, int timeWidth,
+                                                       const QString& itemizedHeader);
 // The nine column headers, the Itemized one as given.
 std::array<QString, 9> SheetHeaders(const QString& itemizedHeader);
 

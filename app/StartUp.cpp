@@ -2,13 +2,16 @@
 
 #include "base/AppInfo.h"
 #include "base/Paths.h"
+#include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/Conversion.h"
+#include "exchange/DatabaseExport.h"
 #include "hours/DayRow.h"
 #include "store/DatabaseFile.h"
 
 namespace {
-const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
+// The file format version this program reads and writes.
+const QString kVersion = QString::fromLatin1(AppInfo::kDatabaseVersion);
 const QString kSupport = QString::fromLatin1(AppInfo::kSupportAddress);
 
 void showError(const AppContext& ctx, const QString& text) {
@@ -17,6 +20,16 @@ void showError(const AppContext& ctx, const QString& text) {
 
 QString joined(Str caption, const QString& detail) {
     return fillPrintf(QStringLiteral("%s\n\n%s"), {S(caption), detail});
+}
+
+// The backup an import takes of the current database: the export's archive,
+// written without a question (0 done, 1 failed, 2 fatal).
+int BackUpDatabase(const AppContext& ctx, StartUpState& state, const QString& path) {
+    DatabaseExportEnv env;
+    env.reopen = [&ctx, &state] {
+        return OpenDatabaseChecked(state.db, ctx, state.databasePath, false, false);
+    };
+    return ExportDatabaseToFile(state.db, ctx, env, path, false);
 }
 } // namespace
 
@@ -83,20 +96,23 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
 
 void WriteProgramInfo(const AppContext& ctx, const QString& programPath) {
     auto settings = ctx.openSettings();
-    WriteSettingText(*settings, QStringLiteral("ver"), kVersion);
+    WriteSettingText(*settings, QStringLiteral("ver"), QString::fromLatin1(AppInfo::kVersion));
     WriteSettingText(*settings, QStringLiteral("path"), programPath);
 }
 
-bool PrepareStartUp(const AppContext& ctx, StartUpState& state) {
+bool PrepareStartUp(const AppContext& ctx, StartUpState& state, const std::function<bool()>& runImport) {
     LoadSettings(ctx, state.settings);
     state.databasePath = DatabaseFilePath(DatabaseFolder(ctx, state.settings.databaseFolderPath));
     if (!OpenDatabaseChecked(state.db, ctx, state.databasePath, true, true)) {
-        // The import dialog takes over here once it exists; until then the
-        // program ends after the message above.
-        WaitCursor wait(*ctx.prompter);
-        if (state.db.IsOpen())
-            state.db.Close(nullptr);
-        return false;
+        {
+            WaitCursor wait(*ctx.prompter);
+            if (state.db.IsOpen())
+                state.db.Close(nullptr);
+        }
+        // A backup or an empty database gets the user going again; without
+        // one the program ends.
+        if (!runImport || !runImport() || !state.db.IsOpen())
+            return false;
     }
     QString error;
     if (!ReadPersistentValues(state.db, state.persistentRowId, state.defaultJobId, &error)) {
@@ -104,6 +120,20 @@ bool PrepareStartUp(const AppContext& ctx, StartUpState& state) {
         return false;
     }
     return true;
+}
+
+ImportServices MakeImportServices(const AppContext& ctx, StartUpState& state) {
+    ImportServices services;
+    services.db = &state.db;
+    services.databasePath = state.databasePath;
+    services.reopen = [&ctx, &state](bool allowConversion) {
+        return OpenDatabaseChecked(state.db, ctx, state.databasePath, allowConversion, false);
+    };
+    services.backUp = [&ctx, &state](const QString& path) { return BackUpDatabase(ctx, state, path); };
+    services.openDownloadPage = [](const QString& address, int* errorCode) {
+        return OpenSitePage(address, false, errorCode);
+    };
+    return services;
 }
 
 void FinishStartUp(const AppContext& ctx, StartUpState& state) {

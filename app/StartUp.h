@@ -2,9 +2,11 @@
 
 #include "base/AppContext.h"
 #include "base/Settings.h"
+#include "exchange/Import.h"
 #include "store/Database.h"
 
 #include <QString>
+#include <functional>
 
 // The process-wide state that start-up prepares and the main window uses.
 struct StartUpState {
@@ -31,9 +33,17 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
 // Writes "ver" and "path" under the settings key, as every start does.
 void WriteProgramInfo(const AppContext& ctx, const QString& programPath);
 
-// Start-up from the settings to the persistent values. True when the main
-// window should run; false when the program should end (the user has been told why).
-bool PrepareStartUp(const AppContext& ctx, StartUpState& state);
+// Start-up from the settings to the persistent values. When the database
+// cannot be used, `runImport` (the import dialog without the backup step)
+// gets the chance to put a usable one in place; it returns true when it did.
+// True when the main window should run; false when the program should end
+// (the user has been told why).
+bool PrepareStartUp(const AppContext& ctx, StartUpState& state, const std::function<bool()>& runImport = {});
+
+// What an import of the program's database needs: the database, reopening
+// it the way start-up does, the backup through the database export and the
+// download page.
+ImportServices MakeImportServices(const AppContext& ctx, StartUpState& state);
 
 // The exit settings; a failed write only sounds the error beep.
 void FinishStartUp(const AppContext& ctx, StartUpState& state);

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Prompter.h"
+#include "base/TextClipboard.h"
 
 #include <QLocale>
 #include <QRect>
@@ -17,13 +18,15 @@ struct AppContext {
     QLocale userLocale = QLocale::system();
     // Every number and time written to or read from storage.
     QLocale usLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-    // Telephone country code of the user's territory; 0 when unknown.
+    // Country code of the user's territory (see regionCountryCode); 0 when unknown.
     int countryCode = 0;
     // The desktop work area; all zero when unknown.
     QRect workArea;
 
     const Clock* clock = nullptr;
     Prompter* prompter = nullptr;
+    // Unset: the system clipboard (see ClipboardOf); tests set one in memory.
+    TextClipboard* clipboard = nullptr;
 
     QString appDataFolder;   // per-user application data, the default database folder
     QString documentsFolder; // where save dialogs start
@@ -39,6 +42,10 @@ struct AppContext {
     static AppContext fromSystem(const Clock* clock, Prompter* prompter);
 };
 
-// The telephone country code of a territory (1 for the United States and
-// Canada); 0 when the territory has none we know.
-int telephoneCountryCode(QLocale::Territory territory);
+// The country code of a territory as the Windows build of the program reads
+// it from the user's region, so that files and databases agree across
+// platforms: the telephone country code, except where that code is shared
+// and Windows tells the countries apart (Canada is 2, the United States 1).
+// 0 when the territory has none we know. Code 1 picks the built-in United
+// States holidays for a new database.
+[[nodiscard]] int regionCountryCode(QLocale::Territory territory);

@@ -13,7 +13,7 @@ enum class PromptAnswer { Ok, Yes, No, Cancel };
 enum class PromptSound { Error, Warning };
 
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
 
     // A message with an OK button; returns when the user has dismissed it.
@@ -24,7 +24,8 @@ public:
                                   PromptIcon icon) = 0;
 
     // The password dialog: the typed text, or nothing when cancelled.
-    virtual std::optional<QString> password(const QString& title, const QString& message, bool allowEmpty) = 0;
+    virtual std::optional<QString> password(const QString& title, const QString& message,
+                                            bool allowEmpty) = 0;
 
     // The confirmation dialog whose OK is enabled only once `word` is typed.
     virtual bool confirmWord(const QString& title, const QString& message, const QString& word,
@@ -34,8 +35,11 @@ public:
     // `filters` holds entries such as "Holiday Lists (*.holi)".
     virtual std::optional<QString> openFileName(const QString& title, const QString& folder,
                                                 const QStringList& filters) = 0;
+    // `defaultSuffix` ("holi") is added to a typed name without one before the
+    // chooser closes, so that its question about replacing a file sees the
+    // name that will be written.
     virtual std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                                const QStringList& filters) = 0;
+                                                const QStringList& filters, const QString& defaultSuffix) = 0;
     virtual std::optional<QString> folderName(const QString& title, const QString& folder) = 0;
 
     // The system sound that replaces a message for a command that cannot run.
@@ -48,12 +52,12 @@ public:
 
 // Shows the wait cursor for the lifetime of the object.
 class WaitCursor {
-public:
+  public:
     explicit WaitCursor(Prompter& prompter) : m_prompter(prompter) { m_prompter.beginWait(); }
     ~WaitCursor() { m_prompter.endWait(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-private:
+  private:
     Prompter& m_prompter;
 };

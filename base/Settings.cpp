@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTime>
+#include <algorithm>
 
 namespace {
 const QString kFontSzOld = QStringLiteral("HourlogPrintingFontSz");
@@ -161,18 +162,35 @@ bool SaveExitSettings(const AppContext& ctx, const Settings& s) {
 }
 
 namespace {
-// Moves [lo, hi) inside [areaLo, areaHi), keeping its length or cutting it to the area's.
+// Moves [lo, hi) inside [areaLo, areaHi), keeping its length or cutting it to
+// the area's. Counted in 64 bits: stored sides may lie anywhere in the int
+// range, so their distance may not fit an int.
 void fitSpan(int& lo, int& hi, int areaLo, int areaHi) {
-    const int areaLen = areaHi - areaLo;
-    if (lo < areaLo) {
-        const int len = std::min(hi - lo, areaLen);
-        lo = areaLo;
-        hi = lo + len;
+    qint64 l = lo, h = hi;
+    const qint64 areaLen = qint64(areaHi) - areaLo;
+    if (l < areaLo) {
+        const qint64 len = std::min(h - l, areaLen);
+        l = areaLo;
+        h = l + len;
     }
-    if (hi > areaHi) {
-        const int len = std::min(hi - lo, areaLen);
-        hi = areaHi;
-        lo = hi - len;
+    if (h > areaHi) {
+        const qint64 len = std::min(h - l, areaLen);
+        h = areaHi;
+        l = h - len;
+    }
+    // Both ends now lie within the area, or where they were.
+    lo = static_cast<int>(l);
+    hi = static_cast<int>(h);
+}
+
+// A stored pair of sides, or the default's when either is not stored or they
+// are in the wrong order (no window has a width or height of zero or less).
+void pickSides(int storedLo, int storedHi, int defLo, int defHi, int& lo, int& hi) {
+    lo = storedLo == kNotSet ? defLo : storedLo;
+    hi = storedHi == kNotSet ? defHi : storedHi;
+    if (hi <= lo) {
+        lo = defLo;
+        hi = defHi;
     }
 }
 } // namespace
@@ -196,10 +214,8 @@ WindowRect ComputeWindowPlacement(const QRect& workArea, const WindowRect& store
     def.bottom = def.top + h;
 
     WindowRect r;
-    r.left = stored.left == kNotSet ? def.left : stored.left;
-    r.top = stored.top == kNotSet ? def.top : stored.top;
-    r.right = stored.right == kNotSet ? def.right : stored.right;
-    r.bottom = stored.bottom == kNotSet ? def.bottom : stored.bottom;
+    pickSides(stored.left, stored.right, def.left, def.right, r.left, r.right);
+    pickSides(stored.top, stored.bottom, def.top, def.bottom, r.top, r.bottom);
 
     fitSpan(r.top, r.bottom, aTop, aBottom);
     fitSpan(r.left, r.right, aLeft, aRight);

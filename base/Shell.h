@@ -19,8 +19,8 @@
 // Shows the user a prepared message in the mail program, with `attachment`
 // (a full path, optional) attached and `recipient` (optional) filled in.
 // False with `error` set when no message could be prepared.
-[[nodiscard]] bool SendMailWithAttachment(const QString& recipient, const QString& subject, const QString& body,
-                                          const QString& attachment, QString* error);
+[[nodiscard]] bool SendMailWithAttachment(const QString& recipient, const QString& subject,
+                                          const QString& body, const QString& attachment, QString* error);
 
 // One line of text for a system error code; empty when the code has none.
 QString SystemErrorText(int code);
@@ -42,7 +42,7 @@ QByteArray UrlEncode(const QByteArray& text);
 
 // The 64-bit file-system redirection of other platforms; never available here.
 class Wow64RedirectionOff {
-public:
+  public:
     enum class State { Off, Failed, NotAvailable };
     Wow64RedirectionOff() = default;
     State state() const { return State::NotAvailable; }

@@ -34,7 +34,9 @@ QString unescape(QStringView text) {
 }
 } // namespace
 
-const char* StringTable::name(Str id) { return kNames[static_cast<int>(id)]; }
+const char* StringTable::name(Str id) {
+    return kNames[static_cast<int>(id)];
+}
 
 bool StringTable::loadFile(const QString& path, QString* missing) {
     QFile file(path);

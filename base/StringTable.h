@@ -14,7 +14,7 @@ enum class Str : int {
 // Every user-visible text of the program, loaded once at start-up from the
 // string resource and fetched by id.
 class StringTable {
-public:
+  public:
     static constexpr const char* kResourcePath = ":/strings.txt";
 
     // Parses a table; false when the file cannot be read or any entry is missing.
@@ -33,7 +33,7 @@ public:
     // The process-wide table that `tr` style helpers read.
     static StringTable& instance();
 
-private:
+  private:
     QStringList m_texts;
     bool m_loaded = false;
 };
@@ -41,5 +41,9 @@ private:
 // Fills %s, %d, %u, %ls and %% of a printf-style text with already formatted values.
 QString fillPrintf(const QString& pattern, std::initializer_list<QString> args);
 
-inline const QString& S(Str id) { return StringTable::instance().get(id); }
-inline QString SF(Str id, std::initializer_list<QString> args) { return StringTable::instance().format(id, args); }
+inline const QString& S(Str id) {
+    return StringTable::instance().get(id);
+}
+inline QString SF(Str id, std::initializer_list<QString> args) {
+    return StringTable::instance().format(id, args);
+}

@@ -50,7 +50,8 @@ class YesPrompter : public Prompter {
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return {};
     }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
+                                        const QString&) override {
         return {};
     }
     std::optional<QString> folderName(const QString&, const QString&) override { return {}; }

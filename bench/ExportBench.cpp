@@ -9,6 +9,7 @@
 #include "exchange/CsvExport.h"
 #include "exchange/DatabaseExport.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,8 @@ class YesPrompter final : public Prompter {
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return std::nullopt;
     }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
+                                        const QString&) override {
         return std::nullopt;
     }
     std::optional<QString> folderName(const QString&, const QString&) override { return std::nullopt; }
@@ -59,7 +61,7 @@ struct LargeDatabase {
 
 qint64 countRows(Database& db) {
     qint64 n = 0;
-    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM `t3`")) == Database::Row)
+    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(Schema::Record::kTable)) == Database::Row)
         db.ColumnInt64(0, n);
     db.Finalize();
     return n;
@@ -120,7 +122,7 @@ void BM_ExportCsvAllWorkdays_Sqlite3Cli(benchmark::State& state) {
     for (auto _ : state) {
         if (!runTool(sqlite3,
                      {QStringLiteral("-csv"), QStringLiteral("-header"), large.path,
-                      QStringLiteral("SELECT * FROM `t3`")},
+                      QStringLiteral("SELECT * FROM `%1`").arg(Schema::Record::kTable)},
                      out))
             state.SkipWithError("sqlite3 failed");
     }

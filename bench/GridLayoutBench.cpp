@@ -8,7 +8,7 @@ using namespace gridlayout;
 // Laying out the time sheet's nine columns, as a drag step does on every
 // mouse move.
 static void BM_DefineTimeSheetColumns(benchmark::State& state) {
-    const std::vector<ColumnDef> defs{{QStringLiteral("Date"), 200},   {QStringLiteral("Time In"), 88},
+    const std::vector<ColumnDef> defs{{QStringLiteral("Date"), 200},    {QStringLiteral("Time In"), 88},
                                       {QStringLiteral("Lunch In"), 88}, {QStringLiteral("Lunch Out"), 88},
                                       {QStringLiteral("Time Out"), 88}, {QStringLiteral("Hrs"), 54},
                                       {QStringLiteral("Over"), 54},     {QStringLiteral("Itemized"), 210},

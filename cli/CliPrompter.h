@@ -50,7 +50,8 @@ class CliPrompter final : public Prompter {
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return std::nullopt;
     }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&) override {
+    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
+                                        const QString&) override {
         return std::nullopt;
     }
     std::optional<QString> folderName(const QString&, const QString&) override { return std::nullopt; }

@@ -19,7 +19,8 @@
 #include <unistd.h>
 
 namespace {
-const QString kVersion = QString::fromLatin1(AppInfo::kVersion);
+// The file format version a converted file ends at.
+const QString kVersion = QString::fromLatin1(AppInfo::kDatabaseVersion);
 
 constexpr ConversionEntry kTable[] = {
     {"1.1", nullptr},

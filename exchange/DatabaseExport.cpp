@@ -9,6 +9,7 @@
 #include "exchange/CsvExport.h"
 #include "exchange/ReplacingFile.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +32,13 @@ QString dateText(const QDate& date, const QLocale& locale) {
     return locale.toString(date, format);
 }
 
+namespace I = Schema::Info;
+
 // The stored time of the last export, as its raw bytes.
 bool readExportTime(Database& db, QByteArray& value) {
     const bool ok =
-        db.Query(QStringLiteral("SELECT `f5` FROM `t0`")) == Database::Row && db.ColumnBlob(0, value);
+        db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(I::kLastBackup, I::kTable)) == Database::Row &&
+        db.ColumnBlob(0, value);
     db.Finalize();
     return ok;
 }
@@ -45,7 +49,8 @@ bool RecordExportTime(Database& db, const QDateTime& nowUtc, QString* error) {
     if (value.isEmpty())
         return false;
     int changed = 0;
-    if (!db.ExecuteCounted(QStringLiteral("UPDATE `t0` SET `f5`=%1").arg(value), changed, error))
+    if (!db.ExecuteCounted(QStringLiteral("UPDATE `%1` SET `%2`=%3").arg(I::kTable, I::kLastBackup, value),
+                           changed, error))
         return false;
     if (changed == 0) {
         if (error)
@@ -73,7 +78,8 @@ int PrepareDatabaseArchive(Database& db, const AppContext& ctx, const DatabaseEx
                                PromptAnswer::No, PromptIcon::Error) != PromptAnswer::Yes) {
         // Nothing was exported: the database keeps the time of the last export that happened.
         if (havePrevious)
-            db.Execute(QStringLiteral("UPDATE `t0` SET `f5`=X'%1'").arg(QLatin1String(previousTime.toHex())));
+            db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=X'%3'")
+                           .arg(I::kTable, I::kLastBackup, QLatin1String(previousTime.toHex())));
         return DbExportFailed;
     }
 

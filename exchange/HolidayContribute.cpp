@@ -108,10 +108,11 @@ bool ContributeHolidays(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx) 
             const std::optional<QString> chosen =
                 user.saveFileName(QString(), suggested,
                                   {QStringLiteral("%1 (*.zip)").arg(S(Str::ZipFilesFilter)),
-                                   QStringLiteral("%1 (*.*)").arg(S(Str::HoliAllFiles))});
+                                   QStringLiteral("%1 (*.*)").arg(S(Str::HoliAllFiles))},
+                                  QStringLiteral("zip"));
             if (chosen && !chosen->isEmpty()) {
                 QString target = *chosen;
-                if (QFileInfo(target).suffix().isEmpty()) // the dialog's default extension
+                if (QFileInfo(target).suffix().isEmpty()) // a chooser that does not add it itself
                     target += QStringLiteral(".zip");
                 int code = 0;
                 if (copyArchive(archive, target, &code)) {

@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr ColorRef rgb(int r, int g, int b) { return MakeColorRef(r, g, b); }
+constexpr ColorRef rgb(int r, int g, int b) {
+    return MakeColorRef(r, g, b);
+}
 
 constexpr _COLOR_SCHEME scheme(ColorRef wb, ColorRef wt, ColorRef sb, ColorRef st, ColorRef hb, ColorRef ht) {
     return _COLOR_SCHEME{{wb, wt, sb, st, hb, ht}};
@@ -14,24 +16,42 @@ constexpr _COLOR_SCHEME scheme(ColorRef wb, ColorRef wt, ColorRef sb, ColorRef s
 // background and text. The weekday backgrounds are all different: the theme
 // sequence finds a theme by that colour alone.
 const _COLOR_SCHEME kThemes[kThemeCount] = {
-    scheme(rgb(255, 255, 255), rgb(20, 20, 20), rgb(255, 238, 238), rgb(120, 20, 20), rgb(255, 218, 218), rgb(180, 20, 20)),
-    scheme(rgb(235, 234, 255), rgb(28, 38, 31), rgb(216, 231, 216), rgb(18, 35, 152), rgb(171, 192, 250), rgb(255, 255, 255)),
-    scheme(rgb(252, 236, 255), rgb(46, 46, 46), rgb(255, 223, 223), rgb(108, 0, 3), rgb(254, 211, 199), rgb(198, 4, 96)),
-    scheme(rgb(232, 255, 238), rgb(20, 20, 20), rgb(211, 254, 254), rgb(179, 13, 13), rgb(255, 221, 206), rgb(180, 20, 20)),
-    scheme(rgb(222, 224, 254), rgb(24, 18, 103), rgb(196, 209, 244), rgb(0, 0, 0), rgb(126, 132, 201), rgb(255, 255, 255)),
-    scheme(rgb(224, 254, 222), rgb(19, 102, 28), rgb(200, 242, 198), rgb(0, 0, 0), rgb(130, 200, 128), rgb(255, 255, 255)),
-    scheme(rgb(240, 224, 255), rgb(51, 51, 51), rgb(255, 174, 174), rgb(255, 255, 255), rgb(186, 205, 254), rgb(0, 0, 0)),
-    scheme(rgb(250, 251, 191), rgb(17, 17, 17), rgb(188, 208, 241), rgb(255, 255, 255), rgb(210, 189, 251), rgb(255, 255, 255)),
-    scheme(rgb(135, 201, 170), rgb(255, 255, 255), rgb(61, 184, 159), rgb(255, 255, 255), rgb(198, 64, 242), rgb(230, 230, 230)),
-    scheme(rgb(209, 183, 126), rgb(255, 255, 255), rgb(209, 162, 71), rgb(255, 255, 255), rgb(239, 166, 67), rgb(255, 255, 255)),
-    scheme(rgb(146, 194, 220), rgb(255, 255, 255), rgb(99, 164, 188), rgb(255, 255, 255), rgb(65, 118, 241), rgb(255, 255, 255)),
-    scheme(rgb(223, 142, 145), rgb(255, 255, 255), rgb(216, 105, 105), rgb(255, 255, 255), rgb(238, 68, 98), rgb(255, 255, 255)),
-    scheme(rgb(238, 255, 232), rgb(20, 20, 20), rgb(254, 254, 211), rgb(13, 13, 179), rgb(206, 221, 255), rgb(20, 20, 180)),
-    scheme(rgb(255, 236, 252), rgb(46, 46, 46), rgb(223, 223, 255), rgb(3, 0, 108), rgb(199, 211, 254), rgb(96, 4, 198)),
-    scheme(rgb(234, 234, 234), rgb(32, 32, 32), rgb(211, 211, 211), rgb(0, 0, 0), rgb(163, 163, 163), rgb(255, 255, 255)),
-    scheme(rgb(254, 224, 222), rgb(103, 18, 24), rgb(244, 209, 196), rgb(0, 0, 0), rgb(201, 132, 126), rgb(255, 255, 255)),
-    scheme(rgb(225, 222, 254), rgb(16, 22, 105), rgb(194, 194, 245), rgb(0, 0, 0), rgb(113, 103, 197), rgb(255, 255, 255)),
-    scheme(rgb(243, 243, 243), rgb(82, 82, 82), rgb(232, 232, 232), rgb(27, 27, 27), rgb(214, 214, 214), rgb(78, 78, 78)),
+    scheme(rgb(255, 255, 255), rgb(20, 20, 20), rgb(255, 238, 238), rgb(120, 20, 20), rgb(255, 218, 218),
+           rgb(180, 20, 20)),
+    scheme(rgb(235, 234, 255), rgb(28, 38, 31), rgb(216, 231, 216), rgb(18, 35, 152), rgb(171, 192, 250),
+           rgb(255, 255, 255)),
+    scheme(rgb(252, 236, 255), rgb(46, 46, 46), rgb(255, 223, 223), rgb(108, 0, 3), rgb(254, 211, 199),
+           rgb(198, 4, 96)),
+    scheme(rgb(232, 255, 238), rgb(20, 20, 20), rgb(211, 254, 254), rgb(179, 13, 13), rgb(255, 221, 206),
+           rgb(180, 20, 20)),
+    scheme(rgb(222, 224, 254), rgb(24, 18, 103), rgb(196, 209, 244), rgb(0, 0, 0), rgb(126, 132, 201),
+           rgb(255, 255, 255)),
+    scheme(rgb(224, 254, 222), rgb(19, 102, 28), rgb(200, 242, 198), rgb(0, 0, 0), rgb(130, 200, 128),
+           rgb(255, 255, 255)),
+    scheme(rgb(240, 224, 255), rgb(51, 51, 51), rgb(255, 174, 174), rgb(255, 255, 255), rgb(186, 205, 254),
+           rgb(0, 0, 0)),
+    scheme(rgb(250, 251, 191), rgb(17, 17, 17), rgb(188, 208, 241), rgb(255, 255, 255), rgb(210, 189, 251),
+           rgb(255, 255, 255)),
+    scheme(rgb(135, 201, 170), rgb(255, 255, 255), rgb(61, 184, 159), rgb(255, 255, 255), rgb(198, 64, 242),
+           rgb(230, 230, 230)),
+    scheme(rgb(209, 183, 126), rgb(255, 255, 255), rgb(209, 162, 71), rgb(255, 255, 255), rgb(239, 166, 67),
+           rgb(255, 255, 255)),
+    scheme(rgb(146, 194, 220), rgb(255, 255, 255), rgb(99, 164, 188), rgb(255, 255, 255), rgb(65, 118, 241),
+           rgb(255, 255, 255)),
+    scheme(rgb(223, 142, 145), rgb(255, 255, 255), rgb(216, 105, 105), rgb(255, 255, 255), rgb(238, 68, 98),
+           rgb(255, 255, 255)),
+    scheme(rgb(238, 255, 232), rgb(20, 20, 20), rgb(254, 254, 211), rgb(13, 13, 179), rgb(206, 221, 255),
+           rgb(20, 20, 180)),
+    scheme(rgb(255, 236, 252), rgb(46, 46, 46), rgb(223, 223, 255), rgb(3, 0, 108), rgb(199, 211, 254),
+           rgb(96, 4, 198)),
+    scheme(rgb(234, 234, 234), rgb(32, 32, 32), rgb(211, 211, 211), rgb(0, 0, 0), rgb(163, 163, 163),
+           rgb(255, 255, 255)),
+    scheme(rgb(254, 224, 222), rgb(103, 18, 24), rgb(244, 209, 196), rgb(0, 0, 0), rgb(201, 132, 126),
+           rgb(255, 255, 255)),
+    scheme(rgb(225, 222, 254), rgb(16, 22, 105), rgb(194, 194, 245), rgb(0, 0, 0), rgb(113, 103, 197),
+           rgb(255, 255, 255)),
+    scheme(rgb(243, 243, 243), rgb(82, 82, 82), rgb(232, 232, 232), rgb(27, 27, 27), rgb(214, 214, 214),
+           rgb(78, 78, 78)),
 };
 
 constexpr ColorRef kRgbMask = 0x00FFFFFF;
@@ -61,9 +81,9 @@ bool operator==(const _COLOR_SCHEME& a, const _COLOR_SCHEME& b) {
 }
 
 const char* SchemeColumnName(int index) {
-    static const char* const names[_COLOR_SCHEME::Count] = {
-        "color_bkgnd_weekdays", "color_text_weekdays", "color_bkgnd_sundays",
-        "color_text_sundays",   "color_bkgnd_holidays", "color_text_holidays"};
+    static const char* const names[_COLOR_SCHEME::Count] = {"color_bkgnd_weekdays", "color_text_weekdays",
+                                                            "color_bkgnd_sundays",  "color_text_sundays",
+                                                            "color_bkgnd_holidays", "color_text_holidays"};
     return index >= 0 && index < _COLOR_SCHEME::Count ? names[index] : "";
 }
 

@@ -10,9 +10,15 @@ using ColorRef = std::uint32_t;
 constexpr ColorRef MakeColorRef(int red, int green, int blue) {
     return ColorRef(red & 0xFF) | (ColorRef(green & 0xFF) << 8) | (ColorRef(blue & 0xFF) << 16);
 }
-constexpr int ColorRed(ColorRef c) { return int(c & 0xFF); }
-constexpr int ColorGreen(ColorRef c) { return int((c >> 8) & 0xFF); }
-constexpr int ColorBlue(ColorRef c) { return int((c >> 16) & 0xFF); }
+constexpr int ColorRed(ColorRef c) {
+    return int(c & 0xFF);
+}
+constexpr int ColorGreen(ColorRef c) {
+    return int((c >> 8) & 0xFF);
+}
+constexpr int ColorBlue(ColorRef c) {
+    return int((c >> 16) & 0xFF);
+}
 
 // The background and text colours of the three day types, in the order in
 // which jobs store them and the CSV export names them.
@@ -34,7 +40,9 @@ struct _COLOR_SCHEME {
 
 // Two schemes are the same when all six colours agree in their low 24 bits.
 bool operator==(const _COLOR_SCHEME& a, const _COLOR_SCHEME& b);
-inline bool operator!=(const _COLOR_SCHEME& a, const _COLOR_SCHEME& b) { return !(a == b); }
+inline bool operator!=(const _COLOR_SCHEME& a, const _COLOR_SCHEME& b) {
+    return !(a == b);
+}
 
 // The CSV column name of one colour ("color_bkgnd_weekdays" ...), empty for a bad index.
 const char* SchemeColumnName(int index);
@@ -42,7 +50,9 @@ const char* SchemeColumnName(int index);
 // The built-in themes. Theme 1 (index 0) is the default scheme.
 constexpr int kThemeCount = 18;
 const _COLOR_SCHEME& Theme(int index);
-inline const _COLOR_SCHEME& DefaultColorScheme() { return Theme(0); }
+inline const _COLOR_SCHEME& DefaultColorScheme() {
+    return Theme(0);
+}
 
 // The index of the theme whose weekday background is the scheme's, or -1.
 int FindThemeByWeekday(const _COLOR_SCHEME& scheme);
@@ -71,7 +81,9 @@ struct RowColors {
 RowColors DayRowColors(const _COLOR_SCHEME& scheme, DayKind kind, bool isToday);
 
 // The background of the selected row while the grid has the focus.
-constexpr ColorRef FocusedSelectionBackground(ColorRef background) { return background ^ 0x101010u; }
+constexpr ColorRef FocusedSelectionBackground(ColorRef background) {
+    return background ^ 0x101010u;
+}
 
 // Each channel lowered by `amount`, not below 0 (the grid-line colour).
 ColorRef DarkenColor(ColorRef color, int amount);

@@ -68,7 +68,8 @@ void ShareFillColumns(std::vector<ColumnWidth>& columns, int clientWidth) {
     }
 }
 
-bool DragColumn(std::vector<ColumnWidth>& columns, int column, int columnLeft, int pointerX, int clientWidth) {
+bool DragColumn(std::vector<ColumnWidth>& columns, int column, int columnLeft, int pointerX,
+                int clientWidth) {
     if (column < 0 || column >= int(columns.size()) || pointerX > kMaxDragX)
         return false;
     const std::vector<ColumnWidth> before = columns;
@@ -89,7 +90,9 @@ int ColumnLeft(const std::vector<ColumnWidth>& columns, int column) {
     return x;
 }
 
-int TotalWidth(const std::vector<ColumnWidth>& columns) { return ColumnLeft(columns, int(columns.size())); }
+int TotalWidth(const std::vector<ColumnWidth>& columns) {
+    return ColumnLeft(columns, int(columns.size()));
+}
 
 int SeparatorAt(const std::vector<ColumnWidth>& columns, int contentX) {
     int right = 0;
@@ -119,7 +122,9 @@ int ColumnAt(const std::vector<ColumnWidth>& columns, int contentX) {
     return -1;
 }
 
-int RowTop(int row, int headerHeight, int rowHeight) { return headerHeight + row * (rowHeight - 1); }
+int RowTop(int row, int headerHeight, int rowHeight) {
+    return headerHeight + row * (rowHeight - 1);
+}
 
 int ContentHeight(int rowCount, int headerHeight, int rowHeight) {
     return headerHeight + rowCount * (rowHeight - 1);
@@ -155,14 +160,30 @@ Cell Navigate(Cell from, NavKey key, int rowCount, int columnCount, int pageRows
         return from;
     Cell to = from;
     switch (key) {
-    case NavKey::Left: to.column -= 1; break;
-    case NavKey::Right: to.column += 1; break;
-    case NavKey::Up: to.row -= 1; break;
-    case NavKey::Down: to.row += 1; break;
-    case NavKey::Home: to.row = 0; break;
-    case NavKey::End: to.row = rowCount - 1; break;
-    case NavKey::PageUp: to.row -= std::max(1, pageRows); break;
-    case NavKey::PageDown: to.row += std::max(1, pageRows); break;
+    case NavKey::Left:
+        to.column -= 1;
+        break;
+    case NavKey::Right:
+        to.column += 1;
+        break;
+    case NavKey::Up:
+        to.row -= 1;
+        break;
+    case NavKey::Down:
+        to.row += 1;
+        break;
+    case NavKey::Home:
+        to.row = 0;
+        break;
+    case NavKey::End:
+        to.row = rowCount - 1;
+        break;
+    case NavKey::PageUp:
+        to.row -= std::max(1, pageRows);
+        break;
+    case NavKey::PageDown:
+        to.row += std::max(1, pageRows);
+        break;
     }
     to.row = std::clamp(to.row, 0, rowCount - 1);
     to.column = std::clamp(to.column, 0, columnCount - 1);

@@ -8,19 +8,19 @@
 // a list too long for the window, and the trailing link. Sizes come from the
 // fonts (measured by the widget); the positions are pure arithmetic.
 struct StartPageMetrics {
-    QSize client;         // the grid's client area
-    QSize title;          // the title text in the bold font
+    QSize client;             // the grid's client area
+    QSize title;              // the title text in the bold font
     std::vector<QSize> items; // each list item's text in the regular font
-    int lineHeight = 0;   // one line of the regular font
-    QSize ellipsis;       // "..." in the regular font
-    QSize link;           // the trailing link's text
+    int lineHeight = 0;       // one line of the regular font
+    QSize ellipsis;           // "..." in the regular font
+    QSize link;               // the trailing link's text
 };
 
 struct StartPagePlacement {
     QRect title;
     std::vector<QRect> items; // empty rectangle: the item did not fit
     int shownItems = 0;
-    bool overflow = false;    // "..." stands after the shown items
+    bool overflow = false; // "..." stands after the shown items
     QRect ellipsis;
     QRect link;
 };
@@ -28,7 +28,7 @@ struct StartPagePlacement {
 namespace startpage {
 constexpr int kTitleX = 610;
 constexpr int kTitleY = 70;
-constexpr int kTitleGap = 8;  // title to first item, and last line to the link
+constexpr int kTitleGap = 8; // title to first item, and last line to the link
 constexpr int kItemIndent = 20;
 constexpr int kItemGap = 2;
 constexpr int kBottomReserve = 12;

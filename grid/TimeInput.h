@@ -36,13 +36,20 @@ TypedTime ReadTypedTime(const QString& text, int column, const RowTimes& rowTime
 
 // A time of day in `locale`'s own form ("9:00 AM", "13:05", "13 h 05"), without
 // the typing aids above; an invalid QTime when the text cannot be read. The
-// result has no seconds.
+// result has no seconds. Every time the cells show reads back as itself:
+// the cell format is tried first; otherwise the locale's AM/PM words and the
+// words its format writes around the time ("Kl.", "ч.") are skipped, and
+// digits of every script are read.
 QTime ReadLocaleTime(const QString& text, const QLocale& locale);
 
 // True when the locale writes times on a 12-hour clock (its short time format
 // has an AM/PM part).
 bool IsTwelveHourLocale(const QLocale& locale);
 
-// A time as the time columns show it: the locale's short time format without
-// seconds. Empty for an invalid time.
+// The format of the time columns: the locale's short time format without
+// seconds.
+QString TimeCellFormat(const QLocale& locale);
+
+// A time as the time columns show it, in TimeCellFormat. Empty for an
+// invalid time.
 QString TimeCellText(const QTime& time, const QLocale& locale);

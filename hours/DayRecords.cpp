@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/Prompter.h"
 #include "base/TextClipboard.h"
+#include "base/UserText.h"
 #include "grid/TimeInput.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
@@ -50,15 +51,15 @@ DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
     return DateTime::fromDateAndTime(QDate(item.year, item.month, item.day), QTime(0, 0, 30));
 }
 
-QString Cut(const QString& text, int limit, bool& cut) {
-    if (text.size() <= limit)
-        return text;
-    cut = true;
-    // Never leave half of a surrogate pair at the end.
-    qsizetype n = limit;
-    if (n > 0 && text[n - 1].isHighSurrogate())
-        --n;
-    return text.left(n);
+// A typed or pasted cell text as it is stored: without the control
+// characters the store cannot keep, then cut to the column's limit by the
+// store's one rule; `cut` is set when anything was lost to the limit.
+QString StoredText(const QString& typed, int limit, bool& cut) {
+    const QString text = WithoutControlCharacters(typed);
+    QString kept = Database::LimitText(text, limit);
+    if (kept.size() != text.size())
+        cut = true;
+    return kept;
 }
 
 QString InsertSql(int jobId, int employeeId, const DateTime& date, const std::array<QString, 4>& times,
@@ -157,20 +158,25 @@ bool TimeSheet::ReloadRow(int row) {
     day.day = item.day;
     day.month = item.month;
     day.year = item.year;
-    const int rc = m_db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
-                                  .arg(R::kTable, R::kId, QString::number(item.recordId)));
-    const bool ok = rc != Database::Failed;
-    FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
-    m_db.Finalize();
+    bool ok = false;
+    {
+        Database::StatementGuard guard(m_db);
+        const int rc = m_db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
+                                      .arg(R::kTable, R::kId, QString::number(item.recordId)));
+        ok = rc != Database::Failed;
+        FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
+    }
     refillRow(row, day);
     MonthTotals(calc, m_db, jobId, employeeId);
+    if (onRowReloaded)
+        onRowReloaded(row);
     return ok;
 }
 
 bool TimeSheet::recordExists(int recordId, bool& exists) {
+    Database::StatementGuard guard(m_db);
     const int rc = m_db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
                                   .arg(R::kId, R::kTable, R::kId, QString::number(recordId)));
-    m_db.Finalize();
     exists = rc == Database::Row;
     return rc != Database::Failed;
 }
@@ -223,7 +229,7 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
                                                 : DateTime::fromDateAndTime(m_clock.today(), typed.time));
     } else {
         const QString t =
-            Cut(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
+            StoredText(text, column == SheetColItemized ? kItemizedMaxLength : kCommentsMaxLength, cut);
         empty = t.trimmed().isEmpty();
         value = Quoted(t);
     }
@@ -247,9 +253,9 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         if (IsTimeColumn(column))
             times[std::size_t(column - 1)] = value;
         else if (column == SheetColItemized)
-            itemized = Cut(text, kItemizedMaxLength, cut);
+            itemized = StoredText(text, kItemizedMaxLength, cut);
         else
-            comments = Cut(text, kCommentsMaxLength, cut);
+            comments = StoredText(text, kCommentsMaxLength, cut);
         int newId = 0;
         ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId,
                           nullptr);
@@ -353,8 +359,8 @@ bool TimeSheet::saveLine(int row, const QStringList& texts, bool timesOnly, bool
     bool cut = false;
     QString itemized, comments;
     if (!timesOnly) {
-        itemized = Cut(texts[SheetColItemized], kItemizedMaxLength, cut);
-        comments = Cut(StripNamePrefix(holidayName, texts[SheetColComments]), kCommentsMaxLength, cut);
+        itemized = StoredText(texts[SheetColItemized], kItemizedMaxLength, cut);
+        comments = StoredText(StripNamePrefix(holidayName, texts[SheetColComments]), kCommentsMaxLength, cut);
         allEmpty = allEmpty && itemized.trimmed().isEmpty() && comments.trimmed().isEmpty();
     }
 
@@ -564,6 +570,7 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
     found = false;
     if (employeeId == -1 || jobId == -1)
         return true;
+    Database::StatementGuard guard(db);
     const int rc = db.Query(
         QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3 AND `%4`=%5")
             .arg(L::kTable, L::kEmployee, QString::number(employeeId), L::kJob, QString::number(jobId)),
@@ -572,24 +579,26 @@ bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widt
         for (int c = 0; c < int(widths.size()); ++c) {
             const int index = db.ColumnIndex(L::kWidths[c]);
             int w = 0;
-            if (index >= 0)
-                db.ColumnInt(index, w);
+            if (index >= 0 && !db.ColumnInt(index, w))
+                w = 0; // an unreadable width falls back to the default
             widths[std::size_t(c)] = w;
         }
         found = true;
     }
-    db.Finalize();
     return rc != Database::Failed;
 }
 
 bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths, QString* error) {
     if (gridWidths.size() != SheetColumnCount || employeeId == -1 || jobId == -1)
         return false;
-    const int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4 AND `%5`=%6")
-                                .arg(L::kId, L::kTable, L::kEmployee, QString::number(employeeId), L::kJob,
-                                     QString::number(jobId)),
-                            error);
-    db.Finalize();
+    int rc = Database::Failed;
+    {
+        Database::StatementGuard guard(db);
+        rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4 AND `%5`=%6")
+                          .arg(L::kId, L::kTable, L::kEmployee, QString::number(employeeId), L::kJob,
+                               QString::number(jobId)),
+                      error);
+    }
     if (rc == Database::Failed)
         return false;
     QStringList w;

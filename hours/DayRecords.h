@@ -97,6 +97,9 @@ class TimeSheet {
     // Called to have a row reloaded after the current event (the grid is still
     // busy with its own handling of the edit). Unset: reloads at once.
     std::function<void(int row)> postReload;
+    // Called after a row was read again, whatever changed it (a cell, a line
+    // command), so that what shows the sheet can show the row and the totals.
+    std::function<void(int row)> onRowReloaded;
 
     const QList<SheetRow>& rows() const { return m_rows; }
     int rowCount() const { return int(m_rows.size()); }

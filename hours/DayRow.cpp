@@ -1,5 +1,6 @@
 #include "hours/DayRow.h"
 
+#include "grid/TimeInput.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -60,11 +61,7 @@ QStringList DayRow::cellTexts() const {
 QString DayTimeText(const DateTime& time, const QLocale& locale) {
     if (!time.isValid())
         return {};
-    static const QRegularExpression seconds(QStringLiteral("[.:]?s+"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    const QTime t = time.time();
-    return locale.toString(QTime(t.hour(), t.minute()), format.trimmed());
+    return TimeCellText(time.time(), locale);
 }
 
 QString MonthQuerySql(int employeeId, int jobId, const QDate& anyDay) {
@@ -166,6 +163,7 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
     const QDate first = FirstOfMonth(settings.shownDate.date());
     if (!first.isValid())
         return false;
+    Database::StatementGuard guard(db);
     const int result = db.Query(MonthQuerySql(employeeId, jobId, first), error);
     if (result == Database::Failed)
         return false;
@@ -186,7 +184,6 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
             problems->push_back(problem);
         rows.push_back(row);
     }
-    db.Finalize();
     return true;
 }
 
@@ -194,6 +191,7 @@ double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int emplo
     settings.monthHours = 0;
     settings.monthOvertime = 0;
     const QDate first = FirstOfMonth(settings.shownDate.date());
+    Database::StatementGuard guard(db);
     int state = first.isValid() ? db.Query(MonthQuerySql(employeeId, jobId, first), error) : Database::Failed;
     if (state == Database::Failed) {
         settings.monthHours = -1;
@@ -219,7 +217,6 @@ double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int emplo
                 pendingDays.removeAll(times.date.date().day());
         }
     }
-    db.Finalize();
     if (settings.autobillHolidays && settings.autobillHours >= 0)
         settings.monthHours += settings.autobillHours * pendingDays.size();
     return settings.monthHours;

@@ -3,10 +3,12 @@
 #include "base/AppContext.h"
 #include "base/AppInfo.h"
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "hours/Holidays.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +76,7 @@ std::optional<_HOLIDAY_DEF> ParseLine(QStringView line) {
         QStringView rest = line.mid(commas[4] + 1).trimmed();
         if (rest.startsWith(u','))
             rest = rest.mid(1);
-        name = UnquotedName(rest.toString());
+        name = WithoutControlCharacters(UnquotedName(rest.toString()));
     }
 
     const int kind = values[0], ordinal = values[1], weekday = values[2], month = values[3], day = values[4];
@@ -162,6 +164,7 @@ std::optional<QList<_HOLIDAY_DEF>> ParseHolidayFile(const QString& text, Holiday
     QString plain = text;
     plain.remove(u'\r');
     QList<_HOLIDAY_DEF> defs;
+    QSet<int> used; // the ids of `defs`, kept as they are given
     for (QStringView line : QStringView(plain).split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
@@ -169,7 +172,8 @@ std::optional<QList<_HOLIDAY_DEF>> ParseHolidayFile(const QString& text, Holiday
         std::optional<_HOLIDAY_DEF> def = ParseLine(line);
         if (!def)
             return std::nullopt;
-        def->id = ids.next(defs);
+        def->id = ids.next(used);
+        used.insert(def->id);
         defs.push_back(*def);
     }
     return defs;
@@ -237,11 +241,12 @@ bool SaveHolidaysCommand(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx)
     const HolidayFileHeader header{ctx.clock ? ctx.clock->now() : QDateTime::currentDateTime(),
                                    UserLocaleName(ctx.userLocale), ctx.countryCode};
     const QString text = HolidayFileText(defs, header);
-    std::optional<QString> chosen = ctx.prompter->saveFileName(QString(), ctx.documentsFolder, FileFilters());
+    std::optional<QString> chosen =
+        ctx.prompter->saveFileName(QString(), ctx.documentsFolder, FileFilters(), QStringLiteral("holi"));
     if (!chosen || chosen->isEmpty())
         return false;
     QString path = *chosen;
-    if (QFileInfo(path).suffix().isEmpty()) // the dialog's default extension
+    if (QFileInfo(path).suffix().isEmpty()) // a chooser that does not add it itself
         path += QStringLiteral(".holi");
     FileError error;
     if (!WriteHolidayFile(path, text, &error)) {

@@ -238,8 +238,13 @@ int HolidaySortedPlace(const QList<_HOLIDAY_DEF>& list, const _HOLIDAY_DEF& def,
 
 int HolidayIdCounter::next(const QList<_HOLIDAY_DEF>& inUse) {
     QSet<int> used;
+    used.reserve(inUse.size());
     for (const _HOLIDAY_DEF& def : inUse)
         used.insert(def.id);
+    return next(used);
+}
+
+int HolidayIdCounter::next(const QSet<int>& used) {
     do {
         ++m_last;
         if (m_last <= 0) // wrapped: -1 means "none" in lists

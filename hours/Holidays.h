@@ -1,12 +1,13 @@
 #pragma once
 
 #include "hours/HolidayInfo.h"
-#include "store/HolidayStore.h"
 #include "store/DateTime.h"
+#include "store/HolidayStore.h"
 
 #include <QDate>
 #include <QList>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 
 class Prompter;
@@ -65,7 +66,10 @@ int HolidaySortedPlace(const QList<_HOLIDAY_DEF>& list, const _HOLIDAY_DEF& def,
 // that no definition of the list uses.
 class HolidayIdCounter {
   public:
-    int next(const QList<_HOLIDAY_DEF>& inUse);
+    [[nodiscard]] int next(const QList<_HOLIDAY_DEF>& inUse);
+    // The same for the ids in use; a caller giving ids to many definitions
+    // keeps this set up to date instead of listing them all again each time.
+    [[nodiscard]] int next(const QSet<int>& used);
 
   private:
     int m_last = 0;

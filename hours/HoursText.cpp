@@ -21,23 +21,24 @@ QString LabelledHours(Str caption, double hours, const QLocale& locale) {
 QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
     if (!(hours >= 0) || !std::isfinite(hours))
         return {};
-    if (hours == 0)
-        hours = 0; // no "-0"
-    // Kept as doubles so that no value can overflow an integer conversion.
-    // Minutes divided by 60, and sums of them, often land a hair below their
-    // decimal value (2 h 18 min is 229.99999999999997 hundredths): the nudge
-    // takes back that rounding error, far less than a minute, so 2.3 shows
-    // as "2.3", not "2.30", while a value truly below stays below.
-    const double hundredths = std::trunc(hours * 100.0 + 1e-6);
+    // Every digit and every choice below comes from this one count. Hours
+    // are whole minutes divided by 60, and sums and differences of them land
+    // a hair off their decimal value (8 h 40 min less a 40-minute lunch is
+    // 7.999999999999999): rounding takes that error back, where truncating
+    // would show a whole hour less. Kept as a double so that no value can
+    // overflow an integer conversion.
+    double hundredths = std::round(hours * 100.0);
+    if (hundredths == 0)
+        hundredths = 0; // no "-0"
     if (hundredths == 0 && blankWhenZero)
         return {};
     const QLocale plain = PlainNumbers(locale);
-    const bool hundredthsShow = std::fmod(hundredths, 10.0) != 0;
-    if (std::fmod(hundredths, 100.0) >= 10)
-        return plain.toString(hours, 'f', hundredthsShow ? 2 : 1);
-    if (hundredthsShow)
-        return plain.toString(hours, 'f', 2);
-    return plain.toString(std::trunc(hours), 'f', 0);
+    // The count divided by 100 prints back as the same count at any of the
+    // precisions below: the double's error is far under half a hundredth.
+    const double value = hundredths / 100.0;
+    if (std::fmod(hundredths, 100.0) == 0)
+        return plain.toString(value, 'f', 0);
+    return plain.toString(value, 'f', std::fmod(hundredths, 10.0) == 0 ? 1 : 2);
 }
 
 bool HoursUseEnglishPlural() {

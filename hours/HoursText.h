@@ -10,11 +10,11 @@
 class Prompter;
 
 // Hours as text, the one rule used by the grid, the status bar and the
-// printout. Empty for a negative value, and for a value under one hundredth
-// with `blankWhenZero`. Whether decimals show is decided on the truncated
-// hundredths, while the printed digits are rounded; the decimal separator is
-// the locale's.
-QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale);
+// printout: the value rounded to hundredths, without decimals when they are
+// both zero ("8"), with one when only the second is zero ("8.5"), else with
+// two ("8.33"). Empty for a negative value, and for a value under half a
+// hundredth with `blankWhenZero`. The decimal separator is the locale's.
+[[nodiscard]] QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale);
 
 // Whether hour labels take an English plural, decided by the string table's
 // first entry.

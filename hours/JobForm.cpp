@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "grid/TimeInput.h"
 #include "hours/HoursCalc.h"
 #include "hours/HoursText.h"
@@ -189,8 +190,9 @@ bool WriteNewJobDefaults(Settings& s, QSettings& store, const JobFormValues& v, 
     s.autobill4Holidays = v.autobill;
     s.autoHrsHoliday = ReadHolidayHours(v.holidayHours, userLocale);
     s.renameItemized = v.renameItemized;
-    s.itemizedName =
-        Database::LimitText(v.itemizedName.trimmed(), JobRecord::kMaxItemizedNameLength).trimmed();
+    s.itemizedName = Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(),
+                                         JobRecord::kMaxItemizedNameLength)
+                         .trimmed();
     s.prntOnlyDaysWrkd = v.printOnlyDaysWorked;
 
     bool ok = WriteSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
@@ -215,7 +217,8 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     JobRecord job = current;
 
     // 1. The name.
-    job.name = Database::LimitText(v.name.trimmed(), JobRecord::kMaxNameLength).trimmed();
+    job.name =
+        Database::LimitText(WithoutControlCharacters(v.name).trimmed(), JobRecord::kMaxNameLength).trimmed();
     if (job.name.isEmpty())
         return Refuse(prompter, Str::JobNameRequired, JobField::Name);
 
@@ -277,8 +280,9 @@ JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, con
     }
 
     // 6. The Itemized title and the colours.
-    job.itemizedName =
-        Database::LimitText(v.itemizedName.trimmed(), JobRecord::kMaxItemizedNameLength).trimmed();
+    job.itemizedName = Database::LimitText(WithoutControlCharacters(v.itemizedName).trimmed(),
+                                           JobRecord::kMaxItemizedNameLength)
+                           .trimmed();
     if (v.colors)
         job.colors = *v.colors;
     else
@@ -308,10 +312,13 @@ JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings, 
     QString error;
     if (state.mode == JobDialogMode::Add) {
         namespace J = Schema::Job;
-        const int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`='%4' COLLATE UTF8CI")
-                                    .arg(J::kId, J::kTable, J::kName, Database::QuoteText(r.record.name)),
-                                &error);
-        db.Finalize();
+        int rc = Database::Failed;
+        {
+            Database::StatementGuard guard(db);
+            rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`='%4' COLLATE UTF8CI")
+                              .arg(J::kId, J::kTable, J::kName, Database::QuoteText(r.record.name)),
+                          &error);
+        }
         if (rc == Database::Row) {
             r.accepted = false;
             r.focus = JobField::Name;

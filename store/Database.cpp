@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "store/EncryptedValue.h"
 #include "store/SHA1.h"
 
@@ -429,6 +430,10 @@ QString Database::DateTimeLiteral(const DateTime& value) {
 }
 
 QString Database::QuoteText(QStringView text) {
+    // The program's rule for control characters: a NUL would end the
+    // statement inside the literal.
+    const QString clean = WithoutControlCharacters(text);
+    text = clean;
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {

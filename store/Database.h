@@ -65,6 +65,19 @@ class Database {
     int NextRow(QString* error = nullptr);
     // Resets the open statement and steps again; true on a row or the end.
     bool Rewind(QString* error = nullptr);
+    // Finalizes the open statement when it leaves scope, whichever way the
+    // scope is left; a reader that steps through a query holds one.
+    class StatementGuard {
+      public:
+        explicit StatementGuard(Database& db) : m_db(db) {}
+        ~StatementGuard() { m_db.finalizeQuietly(); }
+        StatementGuard(const StatementGuard&) = delete;
+        StatementGuard& operator=(const StatementGuard&) = delete;
+
+      private:
+        Database& m_db;
+    };
+
     // Finalizes the open statement if any; a failure is appended to `error`.
     bool Finalize(QString* error = nullptr);
     bool HasOpenQuery() const { return m_stmt != nullptr; }
@@ -88,7 +101,9 @@ class Database {
     static QString DateTimeLiteral(const DateTime& value);
     // Doubles every single quote; the caller adds the surrounding quotes.
     // Half of a character (a lone surrogate) becomes U+FFFD: the engine would
-    // otherwise read it together with the closing quote.
+    // otherwise read it together with the closing quote. Control characters
+    // other than tab, line feed and carriage return are left out (see
+    // WithoutControlCharacters), so no text can end the statement early.
     static QString QuoteText(QStringView text);
     // At most `maxUnits` UTF-16 units of `text`, never cutting a character in
     // two and without the halves of characters a length-limited field leaves.

@@ -9,6 +9,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
 
 namespace {
 void setError(QString* error, const QString& text) {
@@ -23,7 +35,8 @@ QString latin1(const char* text) {
 namespace I = Schema::Info;
 namespace P = Schema::Persistent;
 
-// What was at a path before a set-up began, so that a failed set-up can put it back.
+// What is at a path before a set-up begins: nothing or an empty file (which an
+// interrupted creation by an older build may leave) hold nothing to lose.
 enum class PriorFile { Missing, Empty, HasContent };
 
 PriorFile priorFile(const QString& path) {
@@ -35,22 +48,13 @@ PriorFile priorFile(const QString& path) {
     return PriorFile::HasContent;
 }
 
-void restorePriorFile(const QString& path, PriorFile prior) {
-    if (prior == PriorFile::HasContent)
-        return;
-    QFile::remove(path + QStringLiteral("-journal"));
-    if (prior == PriorFile::Missing)
-        QFile::remove(path);
-    else
-        QFile::resize(path, 0);
-}
 } // namespace
 
 DatabaseInfo CurrentDatabaseInfo() {
     DatabaseInfo info;
     info.productName = latin1(AppInfo::kProductName);
     info.typeTag = latin1(AppInfo::kDatabaseTypeTag);
-    info.version = latin1(AppInfo::kVersion);
+    info.version = latin1(AppInfo::kDatabaseVersion);
     return info;
 }
 
@@ -60,8 +64,8 @@ bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoFor
         setError(error, S(Str::DbAlreadyOpen));
         return true;
     }
-    // An empty file holds nothing to lose (an interrupted creation leaves
-    // one); it is set up like a missing file and put back empty on failure.
+    // An empty file holds nothing to lose; it is set up like a missing file
+    // and stays as it was when that fails.
     if (priorFile(path) != PriorFile::HasContent)
         return CreateDatabase(db, path, infoForNewFile, true, countryCode, clock, error);
 
@@ -77,46 +81,140 @@ bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoFor
     return true;
 }
 
-bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile,
-                    int countryCode, const Clock& clock, QString* error) {
-    const PriorFile prior = createFile ? priorFile(path) : PriorFile::HasContent;
-    // A file this call made (or filled) is removed again on failure, so the
-    // next start begins from nothing; a file that held data is left to the caller.
-    auto fail = [&]() {
-        if (createFile && prior != PriorFile::HasContent) {
-            db.Close(nullptr);
-            restorePriorFile(path, prior);
-        }
+namespace {
+// Writes the information record into the open, new `db`.
+bool writeNewInfo(Database& db, const DatabaseInfo& info, const Clock& clock, QString* error) {
+    if (!db.SetKey(nullptr)) {
+        setError(error, S(Str::DbSetKeyFailed));
         return false;
-    };
-
-    if (createFile) {
-        if (!db.Open(path, true, error)) {
-            db.Close(nullptr);
-            restorePriorFile(path, prior);
-            return false;
-        }
-        if (!db.SetKey(nullptr)) {
-            setError(error, S(Str::DbSetKeyFailed));
-            return fail();
-        }
-        DatabaseInfo record = info;
-        QString why;
-        if (!WriteDatabaseInfo(db, record, clock, &why)) {
-            setError(error, QStringLiteral("%1 %2").arg(S(Str::DbInitDataFailed), why));
-            return fail();
-        }
     }
+    DatabaseInfo record = info;
+    QString why;
+    if (!WriteDatabaseInfo(db, record, clock, &why)) {
+        setError(error, QStringLiteral("%1 %2").arg(S(Str::DbInitDataFailed), why));
+        return false;
+    }
+    return true;
+}
 
+// Creates the missing tables and fills a new holiday table.
+bool createTables(Database& db, int countryCode, QString* error) {
     bool holidaysCreated = false;
     if (!Schema::CreateMissingTables(db, &holidaysCreated, error))
+        return false;
+    if (!holidaysCreated)
+        return true;
+    QList<_HOLIDAY_DEF> defs;
+    if (countryCode == 1)
+        DefaultUsHolidays(defs);
+    return SaveHolidayDefs(db, defs, error);
+}
+
+void removeBuildFiles(const QString& building) {
+    QFile::remove(building + QStringLiteral("-journal"));
+    QFile::remove(building);
+}
+
+// The file under construction needs no journal on disk and no flush after
+// each statement: should anything go wrong, the whole file is thrown away.
+// One flush before the rename makes it durable at once.
+bool buildQuickly(Database& db, QString* error) {
+    if (db.Query(QStringLiteral("PRAGMA journal_mode = MEMORY"), error) == Database::Failed)
+        return false;
+    db.Finalize(nullptr);
+    return db.Execute(QStringLiteral("PRAGMA synchronous = OFF"), error);
+}
+
+// Flushes a closed file to the disk.
+bool syncFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        setError(error, file.errorString());
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+#elif defined(Q_OS_WIN)
+    if (::_commit(file.handle()) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+#endif
+    return true;
+}
+
+// Makes a rename that has just happened in `folder` survive a power cut.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
+}
+} // namespace
+
+QString NewDatabaseBuildPath(const QString& path) {
+    return path + QStringLiteral(".new");
+}
+
+bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile,
+                    int countryCode, const Clock& clock, QString* error) {
+    if (!createFile)
+        return createTables(db, countryCode, error);
+
+    if (priorFile(path) == PriorFile::HasContent) {
+        // A file with data is completed where it is; it is never replaced here.
+        if (!db.Open(path, false, error) || !writeNewInfo(db, info, clock, error) ||
+            !createTables(db, countryCode, error)) {
+            db.Close(nullptr);
+            return false;
+        }
+        return true;
+    }
+
+    // A new file is built complete under another name in the same folder and
+    // only then renamed into place, so that a crash at any moment leaves
+    // either nothing usable at `path` (the next start builds it again) or the
+    // whole file, never one without its tables or rows. What an earlier
+    // crash left of a build is thrown away first.
+    const QString building = NewDatabaseBuildPath(path);
+    removeBuildFiles(building);
+    auto fail = [&]() {
+        db.Close(nullptr);
+        removeBuildFiles(building);
+        return false;
+    };
+    if (!db.Open(building, true, error) || !buildQuickly(db, error) ||
+        !writeNewInfo(db, info, clock, error) || !createTables(db, countryCode, error))
         return fail();
-    if (holidaysCreated) {
-        QList<_HOLIDAY_DEF> defs;
-        if (countryCode == 1)
-            DefaultUsHolidays(defs);
-        if (!SaveHolidayDefs(db, defs, error))
-            return fail();
+    if (!db.Close(error) || !syncFile(building, error))
+        return fail();
+
+    // Replaces an empty file at `path` in one step.
+    std::error_code renameError;
+    std::filesystem::rename(std::filesystem::path(building.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), renameError);
+    if (renameError) {
+        setError(error, QString::fromLocal8Bit(renameError.message()));
+        return fail();
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+
+    if (!db.Open(path, false, error)) {
+        db.Close(nullptr);
+        return false;
+    }
+    if (!db.SetKey(nullptr)) {
+        setError(error, S(Str::DbSetKeyFailed));
+        db.Close(nullptr);
+        return false;
     }
     return true;
 }
@@ -175,11 +273,11 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
         setError(error, S(Str::DbIsNotOpen));
         return false;
     }
+    Database::StatementGuard guard(db);
     int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(I::kTable), error);
     if (r != Database::Row) {
         if (r == Database::NoRow)
             setError(error, S(Str::DbInfoMissing));
-        db.Finalize(nullptr);
         return false;
     }
     bool ok = true;
@@ -210,10 +308,7 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
             ok = false;
         r = db.NextRow(error);
     } while (r == Database::Row);
-    if (r == Database::Failed)
-        ok = false;
-    db.Finalize(error);
-    return ok;
+    return ok && r != Database::Failed;
 }
 
 bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullCheck, QString* error) {
@@ -229,42 +324,35 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
         namespace J = Schema::Job;
         namespace R = Schema::Record;
         namespace L = Schema::Layout;
-        using Names = std::initializer_list<Schema::Name>;
-        const std::pair<Schema::Name, Names> checks[] = {
-            {I::kTable, {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}},
-            {E::kTable, {E::kId, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}},
-            {J::kTable,
-             {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1], J::kBegin[2], J::kEnd[2],
-              J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes, J::kLunchThresholdMinutes,
-              J::kHolidayHours, J::kItemizedName}},
-            {R::kTable,
-             {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut, R::kLunchIn, R::kLunchOut,
-              R::kComments, R::kItemized}},
-            {L::kTable,
-             {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2], L::kWidths[3], L::kWidths[4],
-              L::kWidths[5], L::kWidths[6], L::kWidths[7]}},
-        };
-        for (const auto& [table, names] : checks) {
+        // Each list lives for the call that reads it.
+        const auto readable = [&](Schema::Name table, std::initializer_list<Schema::Name> names) {
             const QString sql = QStringLiteral("SELECT %1 FROM `%2`").arg(Schema::ColumnList(names), table);
-            if (db.Query(sql, error) == Database::Failed) {
-                ok = false;
-                break;
-            }
+            if (db.Query(sql, error) == Database::Failed)
+                return false;
             db.Finalize(nullptr);
-        }
+            return true;
+        };
+        ok = readable(I::kTable,
+                      {I::kId, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup}) &&
+             readable(E::kTable, {E::kId, E::kLastName, E::kFirstName, E::kPasswordHash, E::kRemovalDate}) &&
+             readable(J::kTable,
+                      {J::kId, J::kName, J::kBegin[0], J::kEnd[0], J::kBegin[1], J::kEnd[1], J::kBegin[2],
+                       J::kEnd[2], J::kBegin[3], J::kEnd[3], J::kFlags, J::kLunchMinutes,
+                       J::kLunchThresholdMinutes, J::kHolidayHours, J::kItemizedName}) &&
+             readable(R::kTable, {R::kId, R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kTimeOut,
+                                  R::kLunchIn, R::kLunchOut, R::kComments, R::kItemized}) &&
+             readable(L::kTable, {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2],
+                                  L::kWidths[3], L::kWidths[4], L::kWidths[5], L::kWidths[6], L::kWidths[7]});
     }
     db.Close(nullptr);
     return ok;
 }
 
 bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* error) {
+    Database::StatementGuard guard(db);
     const int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(P::kTable), error);
-    if (r == Database::Failed)
-        return false;
-    if (r == Database::NoRow) {
-        db.Finalize(nullptr);
-        return true;
-    }
+    if (r != Database::Row)
+        return r == Database::NoRow;
     int id = 0;
     int job = 0;
     bool ok = true;
@@ -277,7 +365,6 @@ bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* 
             break;
         }
     }
-    db.Finalize(nullptr);
     if (ok) {
         rowId = id;
         defaultJobId = job;
@@ -286,6 +373,7 @@ bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* 
 }
 
 bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* error) {
+    Database::StatementGuard guard(db);
     int r = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
                          .arg(P::kId, P::kTable, P::kId, QString::number(rowId)),
                      error);
@@ -293,7 +381,6 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
         return false;
     bool found = r == Database::Row;
     int target = rowId;
-    db.Finalize(nullptr);
     if (!found) {
         // The caller keeps the row ID it read at start-up (0 for an empty
         // table); a second write must update the row the first one inserted,
@@ -303,7 +390,6 @@ bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* e
             return false;
         if (r == Database::Row)
             found = db.ColumnInt(0, target, error);
-        db.Finalize(nullptr);
     }
     QString sql;
     if (found)

@@ -26,17 +26,23 @@ DatabaseInfo CurrentDatabaseInfo();
 // Opens the file at `path`, creating and initialising it when it does not
 // exist (or is empty). Already open: succeeds at once with "The database is
 // already open" in `error`. A file that existed is never deleted or
-// rewritten here; a new file whose set-up fails is removed again.
+// rewritten here; when the set-up of a new file fails, `path` is left as it
+// was (missing or empty).
 bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoForNewFile, int countryCode,
                   const Clock& clock, QString* error);
 
-// With `createFile`: opens (creating) `path`, writes the information record
-// and creates the missing tables; without it, only creates the missing tables
-// of the open `db`. A newly created t5 is filled with the US holidays when
-// `countryCode` is 1. When the file did not exist (or was empty) before and
-// the set-up fails, it is closed and put back as it was.
+// With `createFile`: a missing or empty `path` gets a new database, written
+// in full under NewDatabaseBuildPath(path) and then renamed into place, and
+// is left open; a file with content is opened and gets the information record
+// and its missing tables. Without `createFile`: only creates the missing
+// tables of the open `db`. A newly created t5 is filled with the US holidays
+// when `countryCode` is 1.
 bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile,
                     int countryCode, const Clock& clock, QString* error);
+
+// The name a new database file is built under before it is renamed to
+// `path`; whatever a crash left there is removed by the next creation.
+QString NewDatabaseBuildPath(const QString& path);
 
 bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error);
 // Updates product name, version and type tag of the existing information row,

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Prompter.h"
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "store/Database.h"
 #include "store/SHA1.h"
 #include "store/Schema.h"
@@ -40,8 +41,8 @@ int NameTaken(Database& db, const QString& last, const QString& first, int excep
         sql += QStringLiteral("`%1`<>%2 AND ").arg(E::kId, QString::number(exceptId));
     sql += QStringLiteral("`%1`=%2 COLLATE UTF8CI AND `%3`=%4 COLLATE UTF8CI")
                .arg(E::kLastName, Quoted(last), E::kFirstName, Quoted(first));
+    Database::StatementGuard guard(db);
     const int rc = db.Query(sql, error);
-    db.Finalize();
     if (rc == Database::Failed)
         return -1;
     return rc == Database::Row ? 1 : 0;
@@ -103,18 +104,16 @@ bool ReadEmployeeRow(const Database& db, EmployeeRecord& employee, QString* erro
 }
 
 bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error) {
+    Database::StatementGuard guard(db);
     const int rc = db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
                                 .arg(E::kTable, E::kId, QString::number(employeeId)),
                             error);
     if (rc != Database::Row) {
         if (rc == Database::NoRow && error)
             error->clear();
-        db.Finalize();
         return false;
     }
-    const bool ok = ReadEmployeeRow(db, employee, error);
-    db.Finalize();
-    return ok;
+    return ReadEmployeeRow(db, employee, error);
 }
 
 bool PasswordPromptAccepts(const QString& typed, bool allowEmpty) {
@@ -156,8 +155,11 @@ struct CheckedNames {
 std::optional<CheckedNames> CheckEmployeeNames(Database& db, Prompter& prompter, const QString& lastName,
                                                const QString& firstName, int selfId, Str failText,
                                                EmployeeFormResult& refusal) {
-    CheckedNames n{Database::LimitText(lastName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed(),
-                   Database::LimitText(firstName.trimmed(), EmployeeRecord::kMaxNameLength).trimmed()};
+    const auto clean = [](const QString& name) {
+        return Database::LimitText(WithoutControlCharacters(name).trimmed(), EmployeeRecord::kMaxNameLength)
+            .trimmed();
+    };
+    CheckedNames n{clean(lastName), clean(firstName)};
     if (FirstSpaceLast(n.first, n.last).trimmed().isEmpty()) {
         prompter.message(S(Str::EmpNameRequired), PromptIcon::Error);
         refusal = {false, EmployeeField::FirstName};

@@ -89,25 +89,20 @@ bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* err
 
 bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
     defs.clear();
+    Database::StatementGuard guard(db);
     int r = db.Query(QStringLiteral("SELECT * FROM `%1`").arg(H::kTable), error);
-    if (r == Database::Failed)
-        return false;
-    if (r == Database::NoRow) {
-        db.Finalize(nullptr);
-        return true;
-    }
+    if (r != Database::Row)
+        return r == Database::NoRow;
     int columns[6];
     static constexpr Schema::Name names[6] = {H::kId, H::kKind, H::kOrdinal, H::kWeekday, H::kDate, H::kName};
     for (int i = 0; i < 6; ++i) {
         columns[i] = db.ColumnIndex(names[i]);
         if (columns[i] < 0) {
             setError(error, SF(Str::DbNoSuchColumn, {names[i]}));
-            db.Finalize(nullptr);
             return false;
         }
     }
     auto fail = [&]() {
-        db.Finalize(nullptr);
         defs.clear();
         return false;
     };
@@ -119,29 +114,28 @@ bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
             !db.ColumnInt64(columns[2], ordinal, error) || !db.ColumnInt64(columns[3], weekday, error) ||
             !db.ColumnDateTime(columns[4], date, error))
             return fail();
-        if (id == -1 || !inRange(id, INT_MIN, INT_MAX) ||
-            (kind != _HOLIDAY_DEF::Fixed && kind != _HOLIDAY_DEF::Relative) || !inRange(ordinal, 0, 5) ||
-            !inRange(weekday, 0, 6) || !date.isValid()) {
-            setError(error, SF(Str::HolidayRowInvalid, {QString::number(id)}));
-            return fail();
-        }
         _HOLIDAY_DEF def;
         def.id = static_cast<int>(id);
         def.kind = static_cast<int>(kind);
         def.ordinal = static_cast<int>(ordinal);
         def.weekday = static_cast<int>(weekday);
         const QDate stored = date.date();
-        def.date = DateTime::fromQDate(def.kind == _HOLIDAY_DEF::Fixed
-                                           ? QDate(_HOLIDAY_DEF::kYear, stored.month(), stored.day())
-                                           : QDate(_HOLIDAY_DEF::kYear, stored.month(), 1));
+        if (date.isValid())
+            def.date = DateTime::fromQDate(def.kind == _HOLIDAY_DEF::Fixed
+                                               ? QDate(_HOLIDAY_DEF::kYear, stored.month(), stored.day())
+                                               : QDate(_HOLIDAY_DEF::kYear, stored.month(), 1));
+        // The one rule of what a definition may hold, also applied when saving.
+        const bool fits = id != -1 && inRange(id, INT_MIN, INT_MAX) && inRange(kind, INT_MIN, INT_MAX) &&
+                          inRange(ordinal, INT_MIN, INT_MAX) && inRange(weekday, INT_MIN, INT_MAX);
+        if (!fits || !IsStorableHolidayDef(def)) {
+            setError(error, SF(Str::HolidayRowInvalid, {QString::number(id)}));
+            return fail();
+        }
         db.ColumnText(columns[5], def.name, nullptr); // NULL reads as an empty name
         defs.append(def);
         r = db.NextRow(error);
     }
-    if (r == Database::Failed) {
-        defs.clear();
-        return false;
-    }
-    db.Finalize(nullptr);
+    if (r == Database::Failed)
+        return fail();
     return true;
 }

@@ -72,18 +72,16 @@ bool ReadJobRow(const Database& db, JobRecord& job, QString* error) {
 }
 
 bool LoadJob(Database& db, int jobId, JobRecord& job, QString* error) {
+    Database::StatementGuard guard(db);
     const int rc = db.Query(
         QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3").arg(J::kTable, J::kId, QString::number(jobId)),
         error);
     if (rc != Database::Row) {
         if (rc == Database::NoRow && error)
             error->clear();
-        db.Finalize();
         return false;
     }
-    const bool ok = ReadJobRow(db, job, error);
-    db.Finalize();
-    return ok;
+    return ReadJobRow(db, job, error);
 }
 
 QString InsertJobSql(const JobRecord& j) {
@@ -135,13 +133,12 @@ bool LoadJobSchemes(Database& db, QList<_COLOR_SCHEME>& schemes, QString* error)
     schemes.clear();
     const QString colors = Schema::ColumnList(
         {J::kColors[0], J::kColors[1], J::kColors[2], J::kColors[3], J::kColors[4], J::kColors[5]});
+    Database::StatementGuard guard(db);
     int rc = db.Query(QStringLiteral("SELECT %1 FROM `%2`").arg(colors, J::kTable), error);
     while (rc == Database::Row) {
         JobRecord job;
-        if (!ReadJobRow(db, job, error)) {
-            db.Finalize();
+        if (!ReadJobRow(db, job, error))
             return false;
-        }
         schemes.append(job.colors);
         rc = db.NextRow(error);
     }
@@ -187,10 +184,8 @@ _COLOR_SCHEME PickFreeScheme(const QList<_COLOR_SCHEME>& existing, int& runCount
 
 _COLOR_SCHEME FreeSchemeForNewJob(Database& db, int& runCounter) {
     QList<_COLOR_SCHEME> schemes;
-    if (!LoadJobSchemes(db, schemes, nullptr)) {
-        db.Finalize();
-        schemes.clear();
-    }
+    if (!LoadJobSchemes(db, schemes, nullptr))
+        schemes.clear(); // no job's colours can be read: any theme will do
     return PickFreeScheme(schemes, runCounter);
 }
 
@@ -208,11 +203,13 @@ namespace {
 // The confirmation list of the job removal: everyone who has day records for
 // the job, in the order first met.
 bool CollectJobEmployees(Database& db, int jobId, QList<int>& ids) {
+    Database::StatementGuard guard(db);
     int rc = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`=%4")
                           .arg(R::kEmployee, R::kTable, R::kJob, QString::number(jobId)));
     while (rc == Database::Row) {
         int id = 0;
-        db.ColumnInt(0, id);
+        if (!db.ColumnInt(0, id))
+            return false;
         if (!ids.contains(id))
             ids.append(id);
         rc = db.NextRow();
@@ -259,9 +256,9 @@ RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const Job
         return RemoveJobResult::Refused;
     }
 
+    Database::StatementGuard guard(db);
     const int others = db.Query(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3`<>%4")
                                     .arg(J::kId, J::kTable, J::kId, QString::number(jobId)));
-    db.Finalize();
     if (others == Database::Failed) {
         prompter.sound(PromptSound::Error);
         return RemoveJobResult::Refused;
@@ -273,7 +270,6 @@ RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const Job
 
     QList<int> employeeIds;
     if (!CollectJobEmployees(db, jobId, employeeIds)) {
-        db.Finalize();
         prompter.sound(PromptSound::Error);
         return RemoveJobResult::Refused;
     }

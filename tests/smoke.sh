@@ -5,6 +5,7 @@
 # the first is killed, a new start runs.
 set -u
 exe=$1
+version=${2:?the program version}
 home=$(mktemp -d)
 first=
 cleanup() { [ -n "$first" ] && kill "$first" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"; }
@@ -24,7 +25,7 @@ kill -0 "$first" 2>/dev/null || fail "the first instance ended instead of showin
 tables=$(sqlite3 "$db" "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 't_' ORDER BY name)")
 [ "$tables" = "t0 t1 t2 t3 t4 t5 t6" ] || fail "tables are '$tables'"
 settings="$XDG_CONFIG_HOME/from Velmont/Quillmark - Time Sheet.conf"
-grep -q '^ver=1.2.3' "$settings" || fail "the version was not written to $settings"
+grep -qxF "ver=$version" "$settings" || fail "the version was not written to $settings"
 
 before=$(sha256sum "$db")
 timeout 20 "$exe"; rc=$?

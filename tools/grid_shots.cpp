@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/tools/qm_grid_shots /tmp/shots
 #include "app/MainWindowCore.h"
 #include "base/StringTable.h"
+#include "base/ui/QtTextClipboard.h"
 #include "grid/ColorScheme.h"
 #include "grid/ui/CDataGrid.h"
 #include "grid/ui/CEditColorScheme.h"
@@ -49,10 +50,10 @@ int main(int argc, char** argv) {
     for (int d = 1; d <= 31; ++d) {
         const QDate date(2026, 12, d);
         const bool holiday = d == 25;
-        const DayKind kind = holiday                        ? DayKind::Holiday
-                             : date.dayOfWeek() == 7        ? DayKind::Sunday
-                             : date.dayOfWeek() == 6        ? DayKind::Saturday
-                                                            : DayKind::Weekday;
+        const DayKind kind = holiday                 ? DayKind::Holiday
+                             : date.dayOfWeek() == 7 ? DayKind::Sunday
+                             : date.dayOfWeek() == 6 ? DayKind::Saturday
+                                                     : DayKind::Weekday;
         const RowColors colors = DayRowColors(scheme, kind, date == today);
         const int row = grid->addRow(us.toString(date, QStringLiteral("ddd, MMMM d, yyyy")), d - 1,
                                      colors.background, colors.text);
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
         if (holiday)
             grid->setCellText(row, 8, QStringLiteral("Christmas Day"));
         if (d == 9)
-            grid->setCellText(row, 8, QStringLiteral("A long comment that does not fit into the column and is cut off"));
+            grid->setCellText(
+                row, 8, QStringLiteral("A long comment that does not fit into the column and is cut off"));
     }
     window.show();
     grid->setCurrentCell(11, 3);
@@ -96,10 +98,11 @@ int main(int argc, char** argv) {
     grid->cancelEdit();
 
     std::vector<StartPageItem> people;
-    const char* names[] = {"Ada Lovelace", "Grace Hopper", "Alan Turing", "Edsger Dijkstra", "Barbara Liskov",
-                           "Donald Knuth", "Frances Allen", "Ken Thompson", "Margaret Hamilton", "Niklaus Wirth",
-                           "John Backus", "Radia Perlman", "Dennis Ritchie", "Tony Hoare", "Leslie Lamport",
-                           "Jean Sammet", "Butler Lampson", "Adele Goldberg", "Fran Bilas", "Kay McNulty"};
+    const char* names[] = {"Ada Lovelace",      "Grace Hopper",   "Alan Turing",    "Edsger Dijkstra",
+                           "Barbara Liskov",    "Donald Knuth",   "Frances Allen",  "Ken Thompson",
+                           "Margaret Hamilton", "Niklaus Wirth",  "John Backus",    "Radia Perlman",
+                           "Dennis Ritchie",    "Tony Hoare",     "Leslie Lamport", "Jean Sammet",
+                           "Butler Lampson",    "Adele Goldberg", "Fran Bilas",     "Kay McNulty"};
     for (int i = 0; i < 20; ++i)
         people.push_back({QString::fromLatin1(names[i]), i + 1});
     grid->setStartPage(S(Str::GridStartTitle), S(Str::GridStartEmptyTitle), S(Str::GridStartAddLink), people);
@@ -113,7 +116,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     save(window, dir + QStringLiteral("/start_page_empty.png"));
 
-    CEditColorScheme dialog(scheme);
+    QtTextClipboard clipboard;
+    CEditColorScheme dialog(scheme, clipboard);
     dialog.show();
     QApplication::processEvents();
     save(dialog, dir + QStringLiteral("/color_scheme.png"));

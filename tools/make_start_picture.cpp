@@ -90,14 +90,15 @@ int main(int argc, char** argv) {
         const double a = qDegreesToRadians(i * 6.0);
         const double outer = 76, inner = i % 5 == 0 ? 62 : 70;
         p.setPen(QPen(QColor(60, 70, 90), i % 5 == 0 ? 4 : 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(c + QPointF(qSin(a) * inner, -qCos(a) * inner), c + QPointF(qSin(a) * outer, -qCos(a) * outer));
+        p.drawLine(c + QPointF(qSin(a) * inner, -qCos(a) * inner),
+                   c + QPointF(qSin(a) * outer, -qCos(a) * outer));
     }
     auto hand = [&](double degrees, double length, double width, const QColor& color) {
         const double a = qDegreesToRadians(degrees);
         p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c, c + QPointF(qSin(a) * length, -qCos(a) * length));
     };
-    hand(9 * 30 + 15, 44, 8, QColor(40, 50, 70));  // 9:30
+    hand(9 * 30 + 15, 44, 8, QColor(40, 50, 70)); // 9:30
     hand(30 * 6, 64, 5, QColor(40, 50, 70));
     hand(42 * 6, 68, 2, QColor(200, 60, 40));
     p.setPen(Qt::NoPen);

@@ -17,6 +17,7 @@
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
 #include "store/Jobs.h"
+#include "store/Schema.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,16 +61,18 @@ int main(int argc, char** argv) {
         qWarning("%s", qPrintable(error));
     const int employee =
         AddEmployee(db, prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), QString()}).employeeId;
+    namespace R = Schema::Record;
+    const QString recordColumns =
+        Schema::ColumnList({R::kJob, R::kEmployee, R::kDate, R::kTimeIn, R::kLunchIn, R::kLunchOut,
+                            R::kTimeOut, R::kItemized, R::kComments});
     for (int day = 1; day <= 31; ++day) {
         const QDate date(2026, 12, day);
         if (date.dayOfWeek() > 5 || day == 25)
             continue;
         (void)db.Execute(
-            QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
-                           "VALUES(%1, %2, %3, %4, %5, %6, %7, '%8', '%9')")
-                .arg(jobId)
-                .arg(employee)
-                .arg(Database::DateTimeLiteral(DateTime::fromDateAndTime(date, QTime(0, 0, 30))),
+            QStringLiteral("INSERT INTO `%1` (%2) VALUES(%3, %4, %5, %6, %7, %8, %9, '%10', '%11')")
+                .arg(Schema::Record::kTable, recordColumns, QString::number(jobId), QString::number(employee),
+                     Database::DateTimeLiteral(DateTime::fromDateAndTime(date, QTime(0, 0, 30))),
                      TimeLiteral(8, 45), TimeLiteral(12, 0), TimeLiteral(12, 30),
                      TimeLiteral(day % 3 ? 17 : 18, 15), day % 2 ? QStringLiteral("cake, bread") : QString(),
                      day == 3 ? QStringLiteral("Inventory <b>count</b>") : QString()),

@@ -9,7 +9,11 @@ profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 flags=(--headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --user-data-dir="$profile")
-url="file://$(realpath "$page")"
+# A page that starts the print dialog on load yields no PDF in a headless
+# browser: render a copy without the automatic print.
+copy="$profile/page.htm"
+sed 's/onload="javascript:print();"/onload=""/' "$page" > "$copy"
+url="file://$copy"
 chromium "${flags[@]}" --print-to-pdf="$out.pdf" --no-pdf-header-footer "$url" 2>/dev/null
 chromium "${flags[@]}" --screenshot="$out.png" --window-size=1100,1500 "$url" 2>/dev/null
 pdfinfo "$out.pdf" | grep -E '^(Pages|Page size)'

@@ -3,15 +3,15 @@
 //   cmake -S . -B build/tools -G Ninja -DQM_TOOLS=ON -DQM_TESTS=OFF -DQM_BENCH=OFF
 //   cmake --build build/tools --target qm_store_shots
 //   QT_QPA_PLATFORM=offscreen build/tools/qm_store_shots /tmp/shots [locale]
+#include "app/ui/MessageBoxPrompter.h"
 #include "base/AppContext.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
-#include "app/ui/MessageBoxPrompter.h"
+#include "hours/ui/CAddSite.h"
 #include "store/Database.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
 #include "store/ui/CAddEmployee.h"
-#include "hours/ui/CAddSite.h"
 #include "store/ui/CConfirmation.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"

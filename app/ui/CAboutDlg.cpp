@@ -2,6 +2,7 @@
 
 #include "base/AppInfo.h"
 #include "base/StringTable.h"
+#include "base/ui/WindowTitle.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,5 +37,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    FitWidthToTitle(this);
+    setFixedSize(sizeHint().expandedTo(QSize(std::max(300, minimumWidth()), 0)));
 }

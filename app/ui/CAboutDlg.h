@@ -5,6 +5,6 @@
 // "About Quillmark - Time Sheet": the icon, the title and the version.
 class CAboutDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };

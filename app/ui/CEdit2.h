@@ -7,18 +7,18 @@
 // that they neither close the window nor log off.
 class CEdit2 : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit CEdit2(QWidget* parent = nullptr);
 
     void setHighlight(bool on);
     bool highlight() const { return m_highlight; }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void updateLook();
     bool m_highlight = false;
 };

@@ -1,10 +1,11 @@
 #include "app/ui/CHourlogApp.h"
 
-#include "base/AppInfo.h"
 #include "app/StartUp.h"
-#include "base/StringTable.h"
 #include "app/ui/CHourlogDlg.h"
 #include "app/ui/SingleInstance.h"
+#include "base/AppInfo.h"
+#include "base/StringTable.h"
+#include "exchange/ui/CImport.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -29,11 +30,12 @@ int CHourlogApp::run() {
     QString missing;
     if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing)) {
         // The table itself is what failed, so this one text is built in.
-        QMessageBox::critical(
-            nullptr, QString::fromLatin1(AppInfo::kProductName),
-            QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
-                           "settings. Contact developers at %1")
-                .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(AppInfo::kProductName),
+                        QStringLiteral("FATAL ERROR: Failed to load localized information for your regional "
+                                       "settings. Contact developers at %1")
+                            .arg(QString::fromLatin1(AppInfo::kSupportAddress)));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return 1;
     }
     std::setlocale(LC_ALL, "");
@@ -47,8 +49,15 @@ int CHourlogApp::run() {
     WriteProgramInfo(m_ctx, QCoreApplication::applicationFilePath());
 
     StartUpState state(m_ctx.userLocale);
-    if (PrepareStartUp(m_ctx, state)) {
+    // When the database cannot be used, the user may import a backup or start
+    // with an empty database; the current one cannot be backed up then.
+    const auto importInstead = [this, &state] {
+        CImport dlg(m_ctx, MakeImportServices(m_ctx, state), -1, false, QString());
+        return dlg.exec() == QDialog::Accepted;
+    };
+    if (PrepareStartUp(m_ctx, state, importInstead)) {
         CHourlogDlg dlg(m_ctx, state);
+        dlg.setCommandLineFiles(QCoreApplication::arguments().mid(1));
         m_prompter.setParentWidget(&dlg);
         if (dlg.initialize()) {
             // For start-up measurements: report when the window is up, then close.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/AppContext.h"
 #include "app/ui/MessageBoxPrompter.h"
+#include "base/AppContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,49 +1,87 @@
 #include "app/ui/CHourlogDlg.h"
 
-#include "app/Help.h"
-#include "app/Preferences.h"
-#include "app/ui/CAboutDlg.h"
 #include "app/ui/CEdit2.h"
-#include "app/ui/CPreferences.h"
-#include "app/ui/CSettingsHoli.h"
-#include "app/ui/CSettingsPrinting.h"
-#include "base/AppInfo.h"
-#include "base/Shell.h"
+#include "app/ui/KeyboardLocks.h"
 #include "base/StringTable.h"
+#include "base/ui/QtTextClipboard.h"
 #include "exchange/Printout.h"
-#include "exchange/ui/PdfPrintout.h"
-#include "grid/TimeSheetTyping.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"
-#include "hours/JobCalc.h"
-#include "hours/ui/CAddSite.h"
-#include "store/Employees.h"
-#include "store/Jobs.h"
-#include "store/ui/CAddEmployee.h"
-#include "store/ui/CEditEmployee.h"
-#include "store/ui/CForceRemoveDlg.h"
-#include "exchange/ui/CExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
+// The main window's construction, its controls and shortcuts, and its window
+// events. The selection, the month and the views are in CHourlogDlgSheet.cpp,
+// the commands (grid notifications, jobs, employees, the menu) in
+// CHourlogDlgCommands.cpp.
+
 namespace {
-bool isTimeColumn(int column) {
-    return column >= SheetColTimeIn && column <= SheetColTimeOut;
-}
+// A status bar pane. It asks for the room of its text (or of `room`, a text
+// it keeps room for, whichever is wider) but may be made narrower down to an
+// ellipsis, so that the bar never holds the window wider than its placement;
+// a cut text shows whole in the tooltip.
+class StatusPane : public QLabel {
+  public:
+    // How narrow a pane may become: a name or a note down to an ellipsis, an
+    // amount down to its own text, a keyboard word never below its room.
+    enum class Shrink { ToEllipsis, ToText, Never };
+    StatusPane(const QString& room, Shrink shrink, QWidget* parent)
+        : QLabel(parent), m_room(room), m_shrink(shrink) {
+        setTextFormat(Qt::PlainText); // names as typed, never markup
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics fm = fontMetrics();
+        const int w = std::max(fm.horizontalAdvance(text()), fm.horizontalAdvance(m_room));
+        return {w + margins(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QFontMetrics fm = fontMetrics();
+        const int w = m_shrink == Shrink::Never    ? fm.horizontalAdvance(m_room)
+                      : m_shrink == Shrink::ToText ? fm.horizontalAdvance(text())
+                                                   : fm.horizontalAdvance(QStringLiteral("\u2026"));
+        return {w + margins(), QLabel::minimumSizeHint().height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+            if (fontMetrics().horizontalAdvance(text()) > r.width())
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+  private:
+    int margins() const { return 2 * margin() + frameWidth() * 2 + 6; }
+    QString m_room;
+    Shrink m_shrink;
+};
 
 QPushButton* smallButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -56,14 +94,17 @@ QPushButton* smallButton(const QString& text, QWidget* parent) {
 
 CHourlogDlg::CHourlogDlg(const AppContext& ctx, StartUpState& state, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_state(state),
-      m_sheet(state.db, ctx.userLocale, *ctx.clock, *ctx.prompter, m_clipboard) {
+      m_sheet(state.db, ctx.userLocale, *ctx.clock, *ctx.prompter, ClipboardOf(ctx)) {
     setWindowTitle(S(Str::MainTitle));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    setAcceptDrops(true);
     m_shownDate = ctx.clock->today();
     m_sheet.onPasswordWanted = [this] { startFlash(); };
     // The grid is still busy with the edit that caused the save: reload after it.
     m_sheet.postReload = [this](int row) { QTimer::singleShot(0, this, [this, row] { reloadRow(row); }); };
+    // Every reload of a row, whatever started it, reaches the grid and the totals.
+    m_sheet.onRowReloaded = [this](int row) { showReloadedRow(row); };
     m_flashTimer.setInterval(70);
     connect(&m_flashTimer, &QTimer::timeout, this, &CHourlogDlg::flashTick);
     buildControls();
@@ -77,7 +118,9 @@ CHourlogDlg::~CHourlogDlg() = default;
 void CHourlogDlg::buildControls() {
     auto* jobLabel = new QLabel(S(Str::MwJob), this);
     m_jobs = new QComboBox(this);
-    m_jobs->setMinimumContentsLength(18);
+    // Wide enough for most names, narrow enough that the window can take a
+    // small screen's placement; the lists grow with the window.
+    m_jobs->setMinimumContentsLength(12);
     m_jobs->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     jobLabel->setBuddy(m_jobs);
     m_jobAdd = smallButton(S(Str::MwPlus), this);
@@ -86,7 +129,7 @@ void CHourlogDlg::buildControls() {
 
     auto* empLabel = new QLabel(S(Str::MwEmployee), this);
     m_employees = new QComboBox(this);
-    m_employees->setMinimumContentsLength(18);
+    m_employees->setMinimumContentsLength(12);
     m_employees->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     empLabel->setBuddy(m_employees);
     m_empAdd = smallButton(S(Str::MwPlus), this);
@@ -95,7 +138,7 @@ void CHourlogDlg::buildControls() {
 
     m_passwordLabel = new QLabel(S(Str::MwPassword), this);
     m_password = new CEdit2(this);
-    m_password->setFixedWidth(120);
+    m_password->setFixedWidth(fontMetrics().averageCharWidth() * 12);
     m_passwordLabel->setBuddy(m_password);
     m_logon = smallButton(S(Str::MwLogon), this);
     m_logoff = new QPushButton(S(Str::MwLogoffButton), this);
@@ -116,8 +159,7 @@ void CHourlogDlg::buildControls() {
     m_yearLabel->setFont(big);
     m_yearLabel->setAlignment(Qt::AlignCenter);
     m_yearLabel->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("0000")) + 12);
-    auto* today = new QPushButton(S(Str::MwToday), this);
-    today->setAutoDefault(false);
+    auto* today = smallButton(S(Str::MwToday), this);
     m_readOnlyLabel = new QLabel(this);
     QPalette red = m_readOnlyLabel->palette();
     red.setColor(QPalette::WindowText, QColor(228, 0, 0));
@@ -141,12 +183,26 @@ void CHourlogDlg::buildControls() {
     m_grid->setPrompter(m_ctx.prompter);
     m_grid->setRequireReturn(m_state.settings.requireReturnInGrid);
 
+    m_locks = new KeyboardLocks(this);
+    connect(m_locks, &KeyboardLocks::changed, this, &CHourlogDlg::refreshStatus);
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    const int paneMin[8] = {0, 120, 120, 110, 110, 150, 40, 40};
+    // The room each pane keeps: the lunch note whole, the totals for three
+    // digits, the keyboard panes their words; the names take what they need.
+    const QString room[8] = {LunchNoteText(true),
+                             QString(),
+                             QString(),
+                             QStringLiteral("Total: 888.88 hrs"),
+                             QStringLiteral("Over: 888.88 hrs"),
+                             QStringLiteral("Workday: 88.88 hrs (Wed)"),
+                             S(Str::StatusCaps),
+                             S(Str::StatusNum)};
     for (int i = 0; i < 8; ++i) {
-        m_panes[i] = new QLabel(this);
-        m_panes[i]->setMinimumWidth(paneMin[i]);
+        // The names give way first; the lunch note and the amounts keep their words.
+        const auto shrink = i >= 6             ? StatusPane::Shrink::Never
+                            : i == 0 || i >= 3 ? StatusPane::Shrink::ToText
+                                               : StatusPane::Shrink::ToEllipsis;
+        m_panes[i] = new StatusPane(room[i], shrink, this);
         m_statusBar->addWidget(m_panes[i], i == 0 ? 1 : 0);
     }
 
@@ -163,23 +219,25 @@ void CHourlogDlg::buildControls() {
     row1->addWidget(m_empRemove);
     row1->addWidget(m_empEdit);
     row1->addSpacing(12);
-    row1->addWidget(m_passwordLabel);
-    row1->addWidget(m_password);
-    row1->addWidget(m_logon);
     row1->addWidget(m_logoff);
 
     auto* row2 = new QHBoxLayout;
     row2->addWidget(prevMonth);
     row2->addWidget(m_monthLabel);
     row2->addWidget(nextMonth);
-    row2->addSpacing(12);
+    row2->addSpacing(8);
     row2->addWidget(prevYear);
     row2->addWidget(m_yearLabel);
     row2->addWidget(nextYear);
-    row2->addSpacing(12);
+    row2->addSpacing(8);
     row2->addWidget(today);
-    row2->addSpacing(12);
+    row2->addSpacing(8);
     row2->addWidget(m_readOnlyLabel);
+    // The logon controls come and go with the lock: beside READ-ONLY they take
+    // room from the free end of the row, never from the job and employee names.
+    row2->addWidget(m_passwordLabel);
+    row2->addWidget(m_password);
+    row2->addWidget(m_logon);
     row2->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
@@ -197,9 +255,9 @@ void CHourlogDlg::buildControls() {
     layout->addWidget(m_statusBar);
 
     // Tab order follows the layout: top row, navigation, grid, bottom buttons.
-    QWidget* order[] = {m_jobs,    m_jobAdd,   m_jobRemove, m_jobEdit, m_employees, m_empAdd,  m_empRemove,
-                        m_empEdit, m_password, m_logon,     m_logoff,  prevMonth,   nextMonth, prevYear,
-                        nextYear,  today,      m_grid,      about,     m_more,      m_print,   m_close};
+    QWidget* order[] = {m_jobs,     m_jobAdd, m_jobRemove, m_jobEdit, m_employees, m_empAdd, m_empRemove,
+                        m_empEdit,  m_logoff, prevMonth,   nextMonth, prevYear,    nextYear, today,
+                        m_password, m_logon,  m_grid,      about,     m_more,      m_print,  m_close};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -323,821 +381,33 @@ bool CHourlogDlg::initialize() {
     measureDefaultColumns();
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, S(Str::ColItemized)), true);
     setShownDate(m_shownDate);
+    // In its place before the start-up selection, so that the first-run job
+    // dialog opens over where the window will show, not in a corner.
+    const WindowRect& placement = m_state.settings.windowRect;
+    setGeometry(placement.left, placement.top, placement.width(), placement.height());
     if (!startUpSelection(false))
         return false;
-    // The window may shrink to its designed width by that width / 2.5.
-    m_initialWidth = sizeHint().width();
+    // The window may shrink to its designed width by that width / 2.5, or to
+    // the placement when that is narrower (a small screen): the controls give
+    // way down to their own minimum.
+    m_initialWidth = std::max(std::min(sizeHint().width(), placement.width()), minimumSizeHint().width());
     setMinimumSize(m_initialWidth, static_cast<int>(m_initialWidth / 2.5));
-    const WindowRect& r = m_state.settings.windowRect;
-    setGeometry(r.left, r.top, r.width(), r.height());
+    setGeometry(placement.left, placement.top, placement.width(), placement.height());
     return true;
-}
-
-// ---- selection
-
-bool CHourlogDlg::startUpSelection(bool afterImport) {
-    if (afterImport) {
-        LoadApplicationHolidays(m_state.db, m_holidayDefs, nullptr);
-        updateMonthLabels();
-    }
-    const bool autoLoad = !afterImport && m_state.settings.autoLoadLastEmployee;
-    if (!autoLoad)
-        showStartPage();
-
-    int wantedJob = m_state.settings.selSiteId;
-    if (!afterImport && m_state.defaultJobId != 0)
-        wantedJob = m_state.defaultJobId;
-    if (!fillJobList(wantedJob))
-        m_ctx.prompter->message(S(Str::MwErrLoadJobs), PromptIcon::Error);
-
-    if (m_sheet.jobId == -1) {
-        auto settings = m_ctx.openSettings();
-        const bool firstRun = ReadSettingInt(*settings, QStringLiteral("RanOnce"), 0) == 0;
-        WriteSettingInt(*settings, QStringLiteral("RanOnce"), 1);
-        const int newJob = runJobDialog(-1, firstRun);
-        if (newJob == -1)
-            return false;
-        if (!fillJobList(newJob)) {
-            m_ctx.prompter->message(S(Str::MwErrLoadJobs), PromptIcon::Error);
-            return false;
-        }
-    }
-
-    if (!fillEmployeeList(m_state.settings.selEmployeeId))
-        m_ctx.prompter->message(S(Str::MwErrLoadEmployees), PromptIcon::Error);
-    if (autoLoad && m_employeeId != -1)
-        employeeChosen(m_employeeId);
-    else if (autoLoad)
-        showStartPage();
-    updateReadOnlyDisplay();
-    m_grid->ensureCurrentCellVisible(false);
-    refreshStatus();
-    m_grid->setFocus();
-    return true;
-}
-
-bool CHourlogDlg::fillJobList(int wantedJobId) {
-    QList<PickerEntry> jobs;
-    const bool ok = ListJobs(m_state.db, m_ctx.userLocale, jobs, nullptr);
-    m_filling = true;
-    m_jobs->clear();
-    int selected = -1;
-    for (const PickerEntry& e : jobs) {
-        m_jobs->addItem(e.text, e.id);
-        if (e.id == wantedJobId)
-            selected = m_jobs->count() - 1;
-    }
-    if (m_jobs->count() == 0)
-        m_jobs->addItem(fillPrintf(S(Str::MwPlaceholder), {S(Str::MwAddNewJob)}), -1);
-    else if (selected == -1)
-        selected = 0;
-    m_jobs->setCurrentIndex(std::max(selected, 0));
-    m_filling = false;
-    const int jobId = m_jobs->currentData().toInt();
-    jobChanged(jobId, true);
-    return ok;
-}
-
-bool CHourlogDlg::fillEmployeeList(int wantedEmployeeId) {
-    QList<PickerEntry> employees;
-    const bool ok = ListEmployees(m_state.db, m_ctx.userLocale, employees, nullptr);
-    m_filling = true;
-    m_employees->clear();
-    int selected = -1;
-    for (const PickerEntry& e : employees) {
-        m_employees->addItem(e.text, e.id);
-        if (e.id == wantedEmployeeId)
-            selected = m_employees->count() - 1;
-    }
-    if (employees.isEmpty()) {
-        m_employees->addItem(fillPrintf(S(Str::MwPlaceholder), {S(Str::MwAddNewEmployee)}), -1);
-        selected = 0;
-    }
-    m_employees->setCurrentIndex(selected);
-    m_filling = false;
-    m_employeeId = selected >= 0 ? m_employees->itemData(selected).toInt() : -1;
-    m_state.settings.selEmployeeId = m_employeeId;
-    if (employees.isEmpty() || !m_sheetView)
-        showStartPage();
-    updateReadOnlyDisplay();
-    return ok;
-}
-
-bool CHourlogDlg::selectJob(int jobId) {
-    const int index = m_jobs->findData(jobId);
-    if (index < 0)
-        return false;
-    m_jobs->setCurrentIndex(index);
-    jobChanged(jobId, false);
-    return true;
-}
-
-void CHourlogDlg::jobChanged(int jobId, bool force) {
-    commitPendingEdit();
-    const bool changed = jobId != m_sheet.jobId;
-    if (changed) {
-        saveLayout();
-        m_sheet.jobId = jobId;
-        m_state.settings.selSiteId = jobId;
-    }
-    JobRecord job;
-    if (jobId != -1 && LoadJob(m_state.db, jobId, job, nullptr)) {
-        m_jobName = job.name;
-        m_sheet.colors = job.colors;
-    } else {
-        m_jobName.clear();
-        m_sheet.colors = DefaultColorScheme();
-    }
-    LoadJobCalcSettings(m_state.db, jobId, m_sheet.calc, nullptr);
-    SetShownMonth(m_sheet.calc, DateTime::fromQDate(m_shownDate), m_holidayDefs);
-    if (changed || force) {
-        m_grid->setHeaderText(SheetColItemized, m_sheet.calc.itemizedColumnName);
-        if (m_sheetView)
-            loadMonth(true);
-    }
-    refreshStatus();
-}
-
-bool CHourlogDlg::selectEmployee(int employeeId) {
-    const int index = m_employees->findData(employeeId);
-    if (index < 0 || employeeId == -1)
-        return false;
-    m_employees->setCurrentIndex(index);
-    employeeChosen(employeeId);
-    return true;
-}
-
-void CHourlogDlg::employeeChosen(int employeeId) {
-    commitPendingEdit();
-    const bool switched = !m_sheetView;
-    if (switched)
-        showTimeSheetView();
-    const bool changed = employeeId != m_sheet.employeeId || switched;
-    m_employeeId = employeeId;
-    m_state.settings.selEmployeeId = employeeId;
-    if (changed) {
-        saveLayout();
-        EmployeeRecord employee;
-        if (LoadEmployee(m_state.db, employeeId, employee, nullptr)) {
-            m_employeeName = DisplayName(employee);
-            m_sheet.readOnly = HasPassword(employee);
-        } else {
-            // Without the record there is no telling whether a password
-            // protects it: keep the sheet locked.
-            m_employeeName.clear();
-            m_sheet.readOnly = true;
-        }
-        m_sheet.employeeId = employeeId;
-    }
-    updateReadOnlyDisplay();
-    loadMonth(true);
-    m_grid->setFocus();
-}
-
-// ---- the month
-
-void CHourlogDlg::loadMonth(bool withLayout) {
-    if (!m_sheetView)
-        return;
-    m_grid->setUpdatesEnabled(false);
-    if (withLayout)
-        applyLayout();
-    SetShownMonth(m_sheet.calc, DateTime::fromQDate(m_shownDate), m_holidayDefs);
-    if (!m_sheet.LoadMonth(m_employeeId))
-        m_ctx.prompter->sound(PromptSound::Error);
-    fillGridFromSheet();
-    m_grid->setUpdatesEnabled(true);
-    refreshStatus();
-}
-
-void CHourlogDlg::fillGridFromSheet() {
-    const int keepRow = m_grid->currentRow();
-    const int keepColumn = m_grid->currentColumn();
-    m_grid->clearRows();
-    for (int i = 0; i < m_sheet.rowCount(); ++i) {
-        const SheetRow& r = m_sheet.rows()[i];
-        m_grid->addRow(r.cells[SheetColDate], i, r.background, r.text);
-        fillGridRow(i);
-    }
-    if (m_sheet.rowCount() > 0) {
-        int row = keepRow;
-        if (row < 0 || row >= m_sheet.rowCount()) {
-            const QDate today = m_ctx.clock->today();
-            row = (today.year() == m_shownDate.year() && today.month() == m_shownDate.month())
-                      ? today.day() - 1
-                      : 0;
-        }
-        m_grid->setCurrentCell(std::min(row, m_sheet.rowCount() - 1),
-                               keepColumn < 0 ? SheetColTimeIn : keepColumn);
-        m_grid->ensureCurrentCellVisible(false);
-    }
-}
-
-void CHourlogDlg::fillGridRow(int row) {
-    const SheetRow& r = m_sheet.rows()[row];
-    for (int c = 0; c < SheetColumnCount; ++c) {
-        m_grid->setCellText(row, c, r.cells[std::size_t(c)], SheetCellAlignment(c));
-        m_grid->setCellReadOnly(row, c, r.readOnly[std::size_t(c)]);
-    }
-    m_grid->setCellFontFlags(row, SheetColDate, r.boldDate ? kCellFontBold : 0);
-    m_grid->setRowColors(row, r.background, r.text);
-}
-
-void CHourlogDlg::reloadRow(int row) {
-    if (!m_sheetView || row < 0 || row >= m_sheet.rowCount())
-        return;
-    m_sheet.ReloadRow(row);
-    fillGridRow(row);
-    refreshStatus();
-}
-
-void CHourlogDlg::applyLayout() {
-    auto defs = DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName);
-    SheetColumnWidths widths{};
-    bool found = false;
-    if (m_employeeId != -1 && m_sheet.jobId != -1 &&
-        LoadLayout(m_state.db, m_employeeId, m_sheet.jobId, widths, found) && found) {
-        for (std::size_t i = 0; i < widths.size(); ++i)
-            defs[i].width = std::max(2, widths[i]);
-    }
-    m_grid->defineColumns(defs, true);
-}
-
-void CHourlogDlg::saveLayout() {
-    if (!m_sheetView || m_sheet.employeeId == -1 || m_sheet.jobId == -1)
-        return;
-    const std::vector<int> w = m_grid->columnWidths();
-    SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end()));
-}
-
-void CHourlogDlg::resetColumns() {
-    if (onStartPage()) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    commitPendingEdit();
-    m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName),
-                          true);
-    const std::vector<int> w = m_grid->columnWidths();
-    if (!SaveLayout(m_state.db, m_sheet.employeeId, m_sheet.jobId, QList<int>(w.begin(), w.end())))
-        m_ctx.prompter->sound(PromptSound::Error);
-}
-
-// ---- views
-
-bool CHourlogDlg::onStartPage() const {
-    return !m_sheetView;
-}
-
-void CHourlogDlg::showStartPage() {
-    commitPendingEdit();
-    std::vector<StartPageItem> items;
-    QList<PickerEntry> employees;
-    ListEmployees(m_state.db, m_ctx.userLocale, employees, nullptr);
-    for (const PickerEntry& e : employees)
-        items.push_back({e.text, e.id});
-    m_grid->clearRows();
-    m_grid->setStartPage(S(Str::GridStartTitle), S(Str::GridStartEmptyTitle), S(Str::MwStartLink), items);
-    m_grid->setMode(CDataGrid::ModeStartPage, true);
-    m_sheetView = false;
-    m_sheet.LoadMonth(-1);
-    m_sheet.employeeId = -1;
-    m_sheet.readOnly = false;
-    m_close->setText(S(Str::MwClose));
-    m_print->setEnabled(false);
-    m_logoff->setVisible(false);
-    updateReadOnlyDisplay();
-}
-
-void CHourlogDlg::showTimeSheetView() {
-    m_sheetView = true;
-    m_grid->setMode(CDataGrid::ModeTable, true);
-    m_close->setText(S(Str::MwLogoff));
-    m_logoff->setVisible(true);
-    m_print->setEnabled(true);
-}
-
-void CHourlogDlg::logoff() {
-    if (!m_sheetView)
-        return;
-    commitPendingEdit();
-    m_flashTimer.stop();
-    m_password->setHighlight(false);
-    m_password->clear();
-    saveLayout();
-    const int index = m_employees->findData(-1);
-    m_filling = true;
-    m_employees->setCurrentIndex(index);
-    m_filling = false;
-    m_employeeId = -1;
-    m_state.settings.selEmployeeId = -1;
-    showStartPage();
-    refreshStatus();
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::logon() {
-    const QString typed = m_password->text();
-    if (typed.isEmpty()) {
-        m_grid->setFocus();
-        return;
-    }
-    m_password->clear();
-    if (m_employeeId == -1) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    const UnlockResult r = UnlockSheet(m_state.db, *m_ctx.prompter, m_employeeId, typed, *m_ctx.clock);
-    if (r == UnlockResult::WrongPassword) {
-        startFlash();
-        m_password->setFocus();
-        return;
-    }
-    if (r == UnlockResult::Unlocked) {
-        m_sheet.readOnly = false;
-        // Unlocking opens the editable cells without reading the month again.
-        for (int row = 0; row < m_grid->rowCount(); ++row)
-            for (int c = 0; c < SheetColumnCount; ++c)
-                if (IsEditableSheetColumn(c))
-                    m_grid->setCellReadOnly(row, c, false);
-    }
-    updateReadOnlyDisplay();
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::enterPassword() {
-    if (!m_sheetView || !m_sheet.readOnly) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    m_password->setFocus();
-}
-
-void CHourlogDlg::updateReadOnlyDisplay() {
-    const bool locked = m_sheetView && m_sheet.readOnly;
-    m_readOnlyLabel->setText(locked ? S(Str::MwReadOnly) : QString());
-    m_passwordLabel->setVisible(locked);
-    m_password->setVisible(locked);
-    m_logon->setVisible(locked);
-    const bool haveEmployee = m_employeeId != -1;
-    m_empRemove->setEnabled(haveEmployee);
-    m_empEdit->setEnabled(haveEmployee && !m_sheet.readOnly);
-    m_close->setText(m_sheetView ? S(Str::MwLogoff) : S(Str::MwClose));
-}
-
-// ---- navigation
-
-void CHourlogDlg::commitPendingEdit() {
-    if (m_grid->isEditing())
-        m_grid->commitEdit();
-}
-
-void CHourlogDlg::setShownDate(const QDate& date) {
-    commitPendingEdit();
-    m_shownDate = date;
-    updateMonthLabels();
-    SetShownMonth(m_sheet.calc, DateTime::fromQDate(m_shownDate), m_holidayDefs);
-    if (m_sheetView)
-        loadMonth(false);
-    else
-        refreshStatus();
-}
-
-void CHourlogDlg::moveMonths(int months) {
-    setShownDate(ShiftShownDate(m_shownDate, months));
-}
-
-void CHourlogDlg::showToday() {
-    setShownDate(m_ctx.clock->today());
-}
-
-void CHourlogDlg::updateMonthLabels() {
-    m_monthLabel->setText(m_ctx.userLocale.standaloneMonthName(m_shownDate.month(), QLocale::LongFormat));
-    m_yearLabel->setText(QString::number(m_shownDate.year()));
-}
-
-// ---- status bar
-
-void CHourlogDlg::refreshStatus() {
-    StatusInput in;
-    in.startPage = !m_sheetView;
-    in.employeeName = m_employeeName;
-    in.jobName = m_jobName;
-    in.calc = &m_sheet.calc;
-    const int row = m_grid->currentRow();
-    if (m_sheetView && row >= 0 && row < m_sheet.rowCount()) {
-        const _WORKDAY_ITEM_DATA& item = m_sheet.rows()[row].item;
-        in.currentRowDate = QDate(item.year, item.month, item.day);
-    }
-    const StatusTexts t = ComputeStatusTexts(in, m_ctx.userLocale);
-    for (int i = 0; i < 8; ++i)
-        m_panes[i]->setText(t.panes[std::size_t(i)]);
-}
-
-QString CHourlogDlg::statusText(int pane) const {
-    return pane >= 0 && pane < 8 ? m_panes[std::size_t(pane)]->text() : QString();
-}
-
-// ---- the password box flash
-
-void CHourlogDlg::startFlash() {
-    if (m_flashTimer.isActive())
-        return;
-    m_blink = 8;
-    m_flashTimer.start();
-}
-
-void CHourlogDlg::flashTick() {
-    m_password->setHighlight(!m_password->highlight());
-    if (--m_blink < 0) {
-        m_flashTimer.stop();
-        m_password->setHighlight(false);
-    }
-}
-
-// ---- grid notifications
-
-int CHourlogDlg::onGridNotify(DataGridNotify& n) {
-    switch (n.code) {
-    case DGN_QUERY_COMMAND:
-        if (n.command == GridCmdResetColumns)
-            return m_sheetView ? 1 : 0;
-        return m_sheet.CanRunCommand(n.command, n.row, n.column) ? 1 : 0;
-    case DGN_COMMAND:
-        if (n.command == GridCmdResetColumns) {
-            resetColumns();
-            return 1;
-        }
-        return m_sheet.RunCommand(n.command, n.row, n.column) ? 1 : 0;
-    case DGN_CELL_CHANGED:
-        return m_sheet.SaveCell(n.row, n.column, n.text) ? 1 : 0;
-    case DGN_BEGIN_EDIT:
-        if (n.column == SheetColComments)
-            n.text = m_sheet.StripHolidayPrefix(n.row, n.text);
-        return 1;
-    case DGN_CHAR:
-        if (TimeSheetCharStartsEdit(n.character, n.column, m_grid->cellText(n.row, n.column),
-                                    m_state.settings.requireReturnInGrid)) {
-            n.text = QString(n.character);
-            return 1;
-        }
-        return 0;
-    case DGN_EDIT_REFUSED:
-        if (m_sheet.readOnly && isTimeColumn(n.column))
-            startFlash();
-        return 0;
-    case DGN_CURSOR_MOVED:
-        if (n.selected == 1)
-            refreshStatus();
-        return 0;
-    case DGN_START_PAGE_CLICK:
-        if (n.kind == StartPageClickItem) {
-            if (!selectEmployee(int(n.itemValue))) {
-                m_ctx.prompter->sound(PromptSound::Error);
-                return 0;
-            }
-            return 1;
-        }
-        if (n.kind == StartPageClickLink) {
-            addEmployee();
-            return 1;
-        }
-        return 0;
-    }
-    return 0;
-}
-
-void CHourlogDlg::onGridCommand(CDataGrid*, DGC code) {
-    if (code == DGC_SELCHANGE)
-        refreshStatus();
-}
-
-void CHourlogDlg::runGridShortcut(int code) {
-    if (!m_sheetView)
-        return;
-    const int row = m_grid->currentRow();
-    const int column = m_grid->currentColumn();
-    if (!m_sheet.RunCommand(code, row, column))
-        m_ctx.prompter->sound(PromptSound::Error);
-}
-
-// ---- jobs and employees
-
-void CHourlogDlg::addJob() {
-    const int jobId = runJobDialog(-1, false);
-    if (jobId == -1) {
-        // Cancelled: the list still shows what it showed.
-        m_jobs->setCurrentIndex(std::max(0, m_jobs->findData(m_sheet.jobId)));
-        return;
-    }
-    if (!fillJobList(jobId))
-        m_ctx.prompter->message(S(Str::JobsReloadFailed), PromptIcon::Error);
-    m_grid->setFocus();
-}
-
-int CHourlogDlg::runJobDialog(int jobId, bool firstRun) {
-    CAddSite dlg(m_ctx, m_state.settings, m_state.db, m_state.persistentRowId, jobId, firstRun, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return -1;
-    m_state.defaultJobId = dlg.defaultJobId();
-    return dlg.jobId();
-}
-
-void CHourlogDlg::editJob() {
-    if (m_sheet.jobId == -1) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    commitPendingEdit();
-    saveLayout();
-    if (runJobDialog(m_sheet.jobId, false) == -1)
-        return;
-    // Refilling the list reloads the month with the edited rules.
-    if (!fillJobList(m_sheet.jobId))
-        m_ctx.prompter->message(S(Str::JobsReloadFailed), PromptIcon::Error);
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::removeJob() {
-    JobRemovalHooks hooks;
-    hooks.reloadJobs = [this] {
-        m_sheet.jobId = -1;
-        return fillJobList(-1);
-    };
-    hooks.refresh = [this] { refreshStatus(); };
-    RemoveJob(m_state.db, *m_ctx.prompter, m_sheet.jobId, hooks);
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::addEmployee() {
-    CAddEmployee dlg(m_ctx, m_state.db, this);
-    const int employeeId = dlg.exec() == QDialog::Accepted ? dlg.employeeId() : -1;
-    if (employeeId == -1) {
-        m_filling = true;
-        m_employees->setCurrentIndex(m_employees->findData(m_employeeId));
-        m_filling = false;
-        return;
-    }
-    if (!fillEmployeeList(m_employeeId))
-        m_ctx.prompter->message(S(Str::MwErrReloadEmployees), PromptIcon::Error);
-    selectEmployee(employeeId);
-}
-
-void CHourlogDlg::editEmployee() {
-    if (m_employeeId == -1 || m_sheet.readOnly || !m_sheetView) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    commitPendingEdit();
-    CEditEmployee dlg(m_ctx, m_state.db, m_employeeId, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    // The employee stays logged on: only the name may have changed.
-    if (!fillEmployeeList(m_employeeId))
-        m_ctx.prompter->message(S(Str::MwErrReloadEmployees), PromptIcon::Error);
-    EmployeeRecord employee;
-    if (LoadEmployee(m_state.db, m_employeeId, employee, nullptr))
-        m_employeeName = DisplayName(employee);
-    refreshStatus();
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::removeEmployee() {
-    if (onStartPage())
-        return;
-    if (m_employeeId == -1) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    commitPendingEdit();
-    EmployeeRemovalHooks hooks;
-    hooks.reloadEmployees = [this] {
-        m_sheet.employeeId = -1;
-        m_employeeId = -1;
-        showStartPage();
-        return fillEmployeeList(-1);
-    };
-    hooks.refresh = [this] { refreshStatus(); };
-    RemoveEmployee(m_state.db, *m_ctx.prompter, m_employeeId, *m_ctx.clock, m_ctx.userLocale, hooks);
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::forceEmployeeRemoval() {
-    if (onStartPage())
-        return;
-    if (m_employeeId == -1) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    CForceRemoveDlg dlg(m_ctx, m_state.db, m_employeeId, this);
-    if (dlg.exec() == CForceRemoveDlg::StartRemoval)
-        removeEmployee();
-}
-
-// ---- menu, preferences, about
-
-std::unique_ptr<QMenu> CHourlogDlg::buildMoreMenu() {
-    auto menu = std::make_unique<QMenu>(this);
-    const bool sheet = m_sheetView;
-    const bool haveEmployee = m_employeeId != -1;
-    bool employeeHasPassword = false;
-    if (haveEmployee) {
-        EmployeeRecord e;
-        employeeHasPassword = LoadEmployee(m_state.db, m_employeeId, e, nullptr) && HasPassword(e);
-    }
-    auto item = [this](QMenu* m, Str text, bool enabled, auto fn) {
-        QAction* a = m->addAction(S(text));
-        a->setEnabled(enabled);
-        connect(a, &QAction::triggered, this, fn);
-        return a;
-    };
-    item(menu.get(), Str::MenuPreferences, true, [this] { showPreferences(); });
-    item(menu.get(), Str::MenuResetColumns, sheet, [this] { resetColumns(); });
-    menu->addSeparator();
-    item(menu.get(), Str::MenuManual, true, [this] { openManual(); });
-    item(menu.get(), Str::MenuFeedback, true, [this] { sendFeedback(); });
-    item(menu.get(), Str::MenuUpdates, true, [this] { openUpdates(); });
-    item(menu.get(), Str::MenuBugReport, true, [this] { sendProblemReport(); });
-    item(menu.get(), Str::MenuAbout, true, [this] { showAbout(); });
-    menu->addSeparator();
-    item(menu.get(), Str::MenuImport, false, [] {});
-    item(menu.get(), Str::MenuExport, true, [this] { exportDatabase(); });
-    item(menu.get(), Str::MenuEmpty, false, [] {});
-    menu->addSeparator();
-    QMenu* job = menu->addMenu(S(Str::MenuJob));
-    item(job, Str::MenuEditJob, true, [this] { editJob(); });
-    item(job, Str::MenuAddJob, true, [this] { addJob(); });
-    item(job, Str::MenuRemoveJob, true, [this] { removeJob(); });
-    job->addSeparator();
-    const bool haveJob = m_sheet.jobId != -1;
-    item(job, Str::MenuJobPrintEmpty, haveJob, [this] { printSheet(PrintEmptyUnnamed); });
-    QMenu* emp = menu->addMenu(S(Str::MenuEmployee));
-    item(emp, Str::MenuEditEmployee, haveEmployee && !m_sheet.readOnly && sheet, [this] { editEmployee(); });
-    item(emp, Str::MenuAddEmployee, true, [this] { addEmployee(); });
-    item(emp, Str::MenuRemoveEmployee, haveEmployee && sheet, [this] { removeEmployee(); });
-    item(emp, Str::MenuForceRemoval, sheet && haveEmployee && employeeHasPassword,
-         [this] { forceEmployeeRemoval(); });
-    emp->addSeparator();
-    item(emp, Str::MenuEnterPassword, m_sheet.readOnly && sheet, [this] { enterPassword(); });
-    item(emp, Str::MenuLogoff, sheet, [this] { logoff(); });
-    emp->addSeparator();
-    item(emp, Str::MenuEmpPrintEmpty, haveJob, [this] { printEmptySheet(); });
-    item(emp, Str::MenuPrint, sheet, [this] { printSheet(PrintSheet); });
-    item(emp, Str::PrintMenuSavePdf, sheet, [this] { savePdf(); });
-    return menu;
-}
-
-void CHourlogDlg::showMoreMenu() {
-    auto menu = buildMoreMenu();
-    bool passwordChosen = false;
-    connect(menu.get(), &QMenu::triggered, this,
-            [&](QAction* a) { passwordChosen = a->text() == S(Str::MenuEnterPassword); });
-    menu->exec(m_more->mapToGlobal(QPoint(0, m_more->height())));
-    if (!passwordChosen)
-        m_grid->setFocus();
-}
-
-void CHourlogDlg::exportDatabase() {
-    commitPendingEdit();
-    saveLayout();
-    ExportCurrent current;
-    current.jobId = m_sheet.jobId;
-    current.employeeId = m_employeeId;
-    current.day = m_shownDate.day();
-    current.month = m_shownDate.month();
-    current.year = m_shownDate.year();
-    CExport dlg(m_ctx, m_state.db, current,
-                [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
-    if (dlg.exec() == CExport::Fatal)
-        closeAfterFatalError();
-}
-
-void CHourlogDlg::closeAfterFatalError() {
-    m_ctx.prompter->message(
-        SF(Str::MwFatalAfterImport, {S(Str::MainTitle), QString::fromLatin1(AppInfo::kSupportAddress)}),
-        PromptIcon::Error);
-    // The database is gone: nothing may be saved on the way out.
-    m_shutDown = true;
-    done(QDialog::Rejected);
-}
-
-void CHourlogDlg::showPreferences() {
-    commitPendingEdit();
-    CPreferencesSheet sheet(this);
-    sheet.addPage(new CSettingsGeneral(m_ctx, m_state.settings, m_state.db), S(Str::PrefsGeneral));
-    sheet.addPage(new CSettingsPrinting(m_ctx, m_state.settings), S(Str::PrefsPrinting));
-    sheet.addPage(new CSettingsHoli(m_ctx, m_state.db, m_holidayDefs), S(Str::PrefsHolidays));
-    if (sheet.exec() != QDialog::Accepted)
-        return;
-    m_grid->setRequireReturn(m_state.settings.requireReturnInGrid);
-    updateMonthLabels();
-    if (m_sheetView) // rebuilds the shown year's holidays from the confirmed list
-        loadMonth(false);
-}
-
-// ---- printing and help
-
-namespace {
-HelpServices SystemHelpServices() {
-    HelpServices services;
-    services.openPage = [](const QString& address, int* code) { return OpenSitePage(address, false, code); };
-    services.sendMail = [](const QString& to, const QString& subject, const QString& body, QString* error) {
-        return SendMailWithAttachment(to, subject, body, QString(), error);
-    };
-    services.errorText = [](int code) { return SystemErrorText(code); };
-    return services;
-}
-} // namespace
-
-void CHourlogDlg::printSheet(int mode) {
-    commitPendingEdit();
-    if (m_sheetView)
-        saveLayout();
-    PrintoutSource source{m_sheet.jobId, m_employeeId, m_shownDate, &m_holidayDefs};
-    PrintHooks hooks;
-    hooks.onStartPage = onStartPage();
-    hooks.addEmployee = [this] { addEmployee(); };
-    hooks.openPage = [](const QString& address, int* code) { return OpenSitePage(address, true, code); };
-    QString written;
-    {
-        WaitCursor wait(*m_ctx.prompter);
-        (void)PrintMonthSheet(m_state.db, m_ctx, m_state.settings, source, mode, hooks, &written);
-    }
-    if (!written.isEmpty() && !m_writtenPages.contains(written))
-        m_writtenPages << written;
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::printEmptySheet() {
-    if (m_sheet.jobId == -1) {
-        m_ctx.prompter->sound(PromptSound::Error);
-        return;
-    }
-    printSheet(m_employeeId != -1 ? PrintEmptyNamed : PrintEmptyUnnamed);
-}
-
-void CHourlogDlg::savePdf() {
-    commitPendingEdit();
-    PrintoutSource source{m_sheet.jobId, m_employeeId, m_shownDate, &m_holidayDefs};
-    PrintHooks hooks;
-    hooks.onStartPage = onStartPage();
-    hooks.addEmployee = [this] { addEmployee(); };
-    PrintResult result = PrintResult::NotRun;
-    const std::optional<QString> page =
-        PreparePrintoutPage(m_state.db, m_ctx, m_state.settings, source, PrintSheet, hooks, &result);
-    if (!page) {
-        m_grid->setFocus();
-        return;
-    }
-    const QString suggested =
-        QDir(m_ctx.documentsFolder)
-            .filePath(QStringLiteral("%1 - %2 %3.pdf")
-                          .arg(m_employeeName, m_ctx.userLocale.monthName(m_shownDate.month()),
-                               QString::number(m_shownDate.year())));
-    std::optional<QString> chosen =
-        m_ctx.prompter->saveFileName(QString(S(Str::PrintMenuSavePdf)).remove(u'&'), suggested,
-                                     {S(Str::PrintPdfFiles) + QStringLiteral(" (*.pdf)"),
-                                      S(Str::PrintAllFiles) + QStringLiteral(" (*.*)")});
-    if (chosen && !chosen->isEmpty()) {
-        QString path = *chosen;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-        QString error;
-        WaitCursor wait(*m_ctx.prompter);
-        if (!WritePrintoutPdf(*page, path, PrintoutPageSize(m_ctx.userLocale), &error))
-            m_ctx.prompter->message(SF(Str::PrintPdfFailed, {QDir::toNativeSeparators(path), error}),
-                                    PromptIcon::Error);
-    }
-    m_grid->setFocus();
-}
-
-void CHourlogDlg::openManual() {
-    QString written;
-    (void)OpenUserGuide(m_ctx, SystemHelpServices(), &written);
-    if (!written.isEmpty() && !m_writtenPages.contains(written))
-        m_writtenPages << written;
-}
-
-void CHourlogDlg::openUpdates() {
-    (void)OpenUpdatePage(m_ctx, SystemHelpServices());
-}
-void CHourlogDlg::sendFeedback() {
-    (void)SendFeedback(m_ctx, SystemHelpServices());
-}
-void CHourlogDlg::sendProblemReport() {
-    (void)SendProblemReport(m_ctx, SystemHelpServices());
-}
-
-void CHourlogDlg::showAbout() {
-    CAboutDlg about(this);
-    about.exec();
-    m_grid->setFocus();
 }
 
 // ---- window events
 
 void CHourlogDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!m_commandLineFiles.isEmpty())
+        QTimer::singleShot(0, this, [this] { openCommandLineFiles(); });
+    // The month may have been scrolled into view while the grid had no size
+    // yet; now that it has, the dates show from their left edge.
+    if (m_sheetView && !event->spontaneous()) {
+        m_grid->horizontalScrollBar()->setValue(0);
+        m_grid->ensureCurrentCellVisible(false);
+    }
     if (!m_state.settings.placementValid) {
         m_state.settings.placementValid = true;
         if (m_state.settings.windowMaximized)

@@ -2,7 +2,6 @@
 
 #include "app/MainWindowCore.h"
 #include "app/StartUp.h"
-#include "app/ui/QtTextClipboard.h"
 #include "grid/ui/CDataGrid.h"
 #include "hours/DayRecords.h"
 #include "store/HolidayStore.h"
@@ -13,6 +12,7 @@
 #include <memory>
 
 class CEdit2;
+class KeyboardLocks;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -52,6 +52,15 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void showPreferences();
     void showAbout();
     void enterPassword();
+    // The import dialog in `mode` (-1: the mode used last time) with `path`
+    // in its file field; afterwards the window shows the new database, or
+    // closes when the database can no longer be used.
+    void importDatabase(int mode, const QString& path = QString());
+    // A file dropped on the window or named on the command line: opens the
+    // import dialog on it when it holds a database, else beeps. False when it does not.
+    bool openImportFile(const QString& path);
+    // The program's arguments, taken as files to import once the window shows.
+    void setCommandLineFiles(const QStringList& paths) { m_commandLineFiles = paths; }
     // Printing: the shown month (mode 0), an empty sheet with the selected
     // employee's name or without one, and the shown month as a PDF file.
     void printSheet(int mode);
@@ -96,6 +105,9 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void changeEvent(QEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void moveMonths(int months);
@@ -115,6 +127,7 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void fillGridFromSheet();
     void fillGridRow(int row);
     void reloadRow(int row);
+    void showReloadedRow(int row);
     void applyLayout();
     void saveLayout();
     void showStartPage();
@@ -128,12 +141,12 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void runGridShortcut(int code);
     void showMoreMenu();
     void shutdown();
+    void openCommandLineFiles();
     // The database can no longer be used: tells the user and closes the window.
     void closeAfterFatalError();
 
     const AppContext& m_ctx;
     StartUpState& m_state;
-    QtTextClipboard m_clipboard;
     TimeSheet m_sheet;
     QList<_HOLIDAY_DEF> m_holidayDefs;
     QDate m_shownDate;
@@ -147,6 +160,7 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     bool m_shutDown = false;
     QStringList m_writtenPages;
     bool m_filling = false;
+    QStringList m_commandLineFiles;
 
     QTimer m_flashTimer;
     int m_blink = 0;
@@ -171,5 +185,6 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     QPushButton* m_close = nullptr;
     CDataGrid* m_grid = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    KeyboardLocks* m_locks = nullptr;
     std::array<QLabel*, 8> m_panes{};
 };

@@ -13,7 +13,7 @@
 // a page that refuses keeps the focus.
 class PreferencesPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     // True when the page's fields are fine to leave.
     virtual bool leave() { return true; }
@@ -24,14 +24,14 @@ public:
 // The General page: compact the database, and two behaviour switches.
 class CSettingsGeneral : public PreferencesPage {
     Q_OBJECT
-public:
+  public:
     CSettingsGeneral(const AppContext& ctx, Settings& settings, Database& db, QWidget* parent = nullptr);
     void apply() override;
 
     QCheckBox* autoLoadBox() const { return m_autoLoad; }
     QCheckBox* requireReturnBox() const { return m_requireReturn; }
 
-private:
+  private:
     const AppContext& m_ctx;
     Settings& m_settings;
     Database& m_db;
@@ -42,14 +42,14 @@ private:
 // The "Preferences" sheet: its pages in tabs, OK and Cancel.
 class CPreferencesSheet : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CPreferencesSheet(QWidget* parent = nullptr);
     void addPage(PreferencesPage* page, const QString& title);
     QTabWidget* tabs() const { return m_tabs; }
 
     void accept() override;
 
-private:
+  private:
     QTabWidget* m_tabs;
     int m_current = 0;
 };

@@ -38,6 +38,12 @@ QMessageBox::StandardButton toButton(PromptAnswer a) {
     }
     return QMessageBox::Ok;
 }
+
+// Messages carry names that users typed (a job called "<b>x</b>"): they are
+// always shown as they are, never read as markup.
+void ShowAsPlainText(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+}
 } // namespace
 
 QWidget* MessageBoxPrompter::parent() const {
@@ -49,18 +55,21 @@ QWidget* MessageBoxPrompter::parent() const {
 }
 
 void MessageBoxPrompter::message(const QString& text, PromptIcon icon) {
-    QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, QMessageBox::Ok, parent());
+    QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, QMessageBox::Ok,
+                    parent());
+    ShowAsPlainText(box);
     box.exec();
 }
 
-PromptAnswer MessageBoxPrompter::question(const QString& text, PromptButtons buttons, PromptAnswer defaultButton,
-                                          PromptIcon icon) {
+PromptAnswer MessageBoxPrompter::question(const QString& text, PromptButtons buttons,
+                                          PromptAnswer defaultButton, PromptIcon icon) {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     if (buttons == PromptButtons::YesNo)
         set = QMessageBox::Yes | QMessageBox::No;
     else if (buttons == PromptButtons::YesNoCancel)
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, set, parent());
+    ShowAsPlainText(box);
     box.setDefaultButton(toButton(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -91,16 +100,28 @@ bool MessageBoxPrompter::confirmWord(const QString& title, const QString& messag
 
 std::optional<QString> MessageBoxPrompter::openFileName(const QString& title, const QString& folder,
                                                         const QStringList& filters) {
-    const QString path = QFileDialog::getOpenFileName(parent(), title, folder, filters.join(QStringLiteral(";;")));
+    const QString path =
+        QFileDialog::getOpenFileName(parent(), title, folder, filters.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
     return path;
 }
 
 std::optional<QString> MessageBoxPrompter::saveFileName(const QString& title, const QString& suggestedPath,
-                                                        const QStringList& filters) {
-    const QString path =
-        QFileDialog::getSaveFileName(parent(), title, suggestedPath, filters.join(QStringLiteral(";;")));
+                                                        const QStringList& filters,
+                                                        const QString& defaultSuffix) {
+    QFileDialog dialog(parent(), title, suggestedPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // The dialog adds the suffix to a typed name before it checks for an
+    // existing file, so "name" asks before replacing "name.holi". Qt's own
+    // dialog does so on every platform; a native one may check first.
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !defaultSuffix.isEmpty());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -113,8 +134,14 @@ std::optional<QString> MessageBoxPrompter::folderName(const QString& title, cons
     return path;
 }
 
-void MessageBoxPrompter::sound(PromptSound) { QApplication::beep(); }
+void MessageBoxPrompter::sound(PromptSound) {
+    QApplication::beep();
+}
 
-void MessageBoxPrompter::beginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void MessageBoxPrompter::beginWait() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void MessageBoxPrompter::endWait() { QApplication::restoreOverrideCursor(); }
+void MessageBoxPrompter::endWait() {
+    QApplication::restoreOverrideCursor();
+}

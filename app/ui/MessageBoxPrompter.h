@@ -9,7 +9,7 @@
 // confirmation dialogs and the standard file choosers, parented to the
 // window that is in front.
 class MessageBoxPrompter : public Prompter {
-public:
+  public:
     void setParentWidget(QWidget* parent) { m_parent = parent; }
 
     void message(const QString& text, PromptIcon icon) override;
@@ -21,13 +21,13 @@ public:
     std::optional<QString> openFileName(const QString& title, const QString& folder,
                                         const QStringList& filters) override;
     std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                        const QStringList& filters) override;
+                                        const QStringList& filters, const QString& defaultSuffix) override;
     std::optional<QString> folderName(const QString& title, const QString& folder) override;
     void sound(PromptSound kind) override;
     void beginWait() override;
     void endWait() override;
 
-private:
+  private:
     QWidget* parent() const;
     QPointer<QWidget> m_parent;
 };

@@ -26,7 +26,9 @@ struct FilledGrid {
         grid->defineColumns(DefaultSheetColumns(200, 88, S(Str::ColItemized)), true);
         const _COLOR_SCHEME& s = Theme(0);
         for (int r = 0; r < rows; ++r) {
-            const DayKind kind = r % 7 == 6 ? DayKind::Sunday : r % 29 == 24 ? DayKind::Holiday : DayKind::Weekday;
+            const DayKind kind = r % 7 == 6     ? DayKind::Sunday
+                                 : r % 29 == 24 ? DayKind::Holiday
+                                                : DayKind::Weekday;
             const RowColors c = DayRowColors(s, kind, r == 11);
             grid->addRow(QStringLiteral("Wed, December %1, 2026").arg(r % 31 + 1), r, c.background, c.text);
             grid->setCellText(r, 1, QStringLiteral("8:30 AM"), CellAlign::Center);
@@ -35,7 +37,8 @@ struct FilledGrid {
             grid->setCellText(r, 4, QStringLiteral("5:00 PM"), CellAlign::Center);
             grid->setCellText(r, 5, QStringLiteral("8"), CellAlign::Center);
             grid->setCellText(r, 7, QStringLiteral("mileage, parts"), CellAlign::Left);
-            grid->setCellText(r, 8, QStringLiteral("a comment long enough to be cut off at the column's edge"),
+            grid->setCellText(r, 8,
+                              QStringLiteral("a comment long enough to be cut off at the column's edge"),
                               CellAlign::Left);
         }
         grid->show();

@@ -41,7 +41,7 @@ struct DataGridNotify {
 
 // The window that owns a grid: it gives the cells their meaning.
 class CDataGridOwner {
-public:
+  public:
     virtual ~CDataGridOwner() = default;
     // Every DGN_ notification. The return value is the answer where the code
     // has one (enable a command, command succeeded, accept a character).
@@ -66,7 +66,7 @@ struct StartPageItem {
 // second mode shows the start page instead of the table.
 class CDataGrid : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     enum Mode { ModeTable = 0, ModeStartPage = 1 };
     enum class EditTrigger { Key, Char, DoubleClick, Menu };
     // Shows a menu at a global position and returns the chosen action (or none).
@@ -111,7 +111,8 @@ public:
     int cellFontFlags(int row, int column) const;
     bool setRowColors(int row, ColorRef background, ColorRef text);
     // Background, text and focused-selection background of a row.
-    bool rowColors(int row, ColorRef* background, ColorRef* text, ColorRef* focusedBackground = nullptr) const;
+    bool rowColors(int row, ColorRef* background, ColorRef* text,
+                   ColorRef* focusedBackground = nullptr) const;
     bool rowSelected(int row) const;
     bool setItemValue(int row, qint64 value);
     qint64 itemValue(int row) const; // -1 for a row out of range
@@ -168,7 +169,7 @@ public:
     // off-screen rendering both come here).
     void paintContents(QPainter& painter, const QRect& clip);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -184,7 +185,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     struct Column {
         QString header = QStringLiteral(" ");
         gridlayout::ColumnWidth width{50, false};

@@ -2,9 +2,10 @@
 
 #include "base/Prompter.h"
 #include "base/StringTable.h"
+#include "base/TextClipboard.h"
+#include "base/ui/WindowTitle.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -20,12 +21,16 @@
 
 namespace {
 
-QColor toQColor(ColorRef c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
-ColorRef fromQColor(const QColor& c) { return MakeColorRef(c.red(), c.green(), c.blue()); }
+QColor toQColor(ColorRef c) {
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
+ColorRef fromQColor(const QColor& c) {
+    return MakeColorRef(c.red(), c.green(), c.blue());
+}
 
 // A framed rectangle filled with one colour.
 class Swatch : public QWidget {
-public:
+  public:
     explicit Swatch(QWidget* parent) : QWidget(parent) { setMinimumSize(48, 20); }
     void setColor(const QColor& color) {
         m_color = color;
@@ -33,7 +38,7 @@ public:
     }
     QColor color() const { return m_color; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), m_color);
@@ -41,19 +46,19 @@ protected:
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
-private:
+  private:
     QColor m_color;
 };
 
 // Three rows, weekday, Sunday and holiday, painted the way the time sheet
 // grid paints them.
 class SchemeSample : public QWidget {
-public:
+  public:
     SchemeSample(const _COLOR_SCHEME* scheme, QWidget* parent) : QWidget(parent), m_scheme(scheme) {
         setMinimumHeight(90);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
@@ -63,7 +68,8 @@ protected:
         // The short time format without seconds, as the time sheet shows times.
         QString format = locale.timeFormat(QLocale::ShortFormat);
         format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
-        const QString values[3] = {locale.toString(QTime(8, 30), format), locale.toString(QTime(12, 15), format),
+        const QString values[3] = {locale.toString(QTime(8, 30), format),
+                                   locale.toString(QTime(12, 15), format),
                                    locale.toString(QTime(17, 45), format)};
         const QFontMetrics fm(font());
         constexpr int pad = 5;
@@ -97,15 +103,16 @@ protected:
         p.drawLine(x0 + nameW, y0, x0 + nameW, y0 + tableH);
     }
 
-private:
+  private:
     const _COLOR_SCHEME* m_scheme;
 };
 
 } // namespace
 
-CEditColorScheme::CEditColorScheme(const _COLOR_SCHEME& scheme, QWidget* parent)
-    : QDialog(parent), m_original(scheme), m_scheme(scheme) {
+CEditColorScheme::CEditColorScheme(const _COLOR_SCHEME& scheme, TextClipboard& clipboard, QWidget* parent)
+    : QDialog(parent), m_original(scheme), m_scheme(scheme), m_clipboard(clipboard) {
     setWindowTitle(S(Str::SchemeDlgTitle));
+    FitWidthToTitle(this);
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
     const Str titles[3] = {Str::SchemeWeekdays, Str::SchemeSundays, Str::SchemeHolidays};
@@ -214,24 +221,20 @@ QColorDialog* CEditColorScheme::openColorChooser(int index) {
     return chooser;
 }
 
-bool CEditColorScheme::clipboardHoldsScheme() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && TextToScheme(clipboard->text(), nullptr);
+bool CEditColorScheme::clipboardHoldsScheme() const {
+    const std::optional<QString> text = m_clipboard.text();
+    return text && TextToScheme(*text, nullptr);
 }
 
 bool CEditColorScheme::copyScheme() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return false;
-    clipboard->clear();
-    clipboard->setText(SchemeToText(m_scheme));
-    return clipboard->text() == SchemeToText(m_scheme);
+    const QString text = SchemeToText(m_scheme);
+    return m_clipboard.setText(text) && m_clipboard.text() == text;
 }
 
 bool CEditColorScheme::pasteScheme() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const std::optional<QString> text = m_clipboard.text();
     _COLOR_SCHEME read;
-    if (!clipboard || !TextToScheme(clipboard->text(), &read))
+    if (!text || !TextToScheme(*text, &read))
         return false;
     setScheme(read);
     return true;
@@ -251,9 +254,14 @@ bool CEditColorScheme::runSchemeCommand(int command) {
             return false;
         }
         return true;
-    case CmdReset: setScheme(m_original); return true;
-    case CmdDefault: setScheme(DefaultColorScheme()); return true;
-    default: return false;
+    case CmdReset:
+        setScheme(m_original);
+        return true;
+    case CmdDefault:
+        setScheme(DefaultColorScheme());
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -7,10 +7,12 @@
 #include <array>
 #include <functional>
 
+#include <QColorDialog>
+
 class Prompter;
 class QAction;
-#include <QColorDialog>
 class QMenu;
+class TextClipboard;
 class QPushButton;
 
 // The "Edit Job Color Scheme" dialog: the six colours of a job's scheme in
@@ -18,11 +20,12 @@ class QPushButton;
 // scheme as text.
 class CEditColorScheme : public QDialog {
     Q_OBJECT
-public:
+  public:
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     enum SchemeCommand { CmdCopy = 1, CmdPaste, CmdReset, CmdDefault };
 
-    explicit CEditColorScheme(const _COLOR_SCHEME& scheme, QWidget* parent = nullptr);
+    // Copy and paste go through `clipboard`.
+    CEditColorScheme(const _COLOR_SCHEME& scheme, TextClipboard& clipboard, QWidget* parent = nullptr);
 
     _COLOR_SCHEME scheme() const { return m_scheme; }
     void setScheme(const _COLOR_SCHEME& scheme);
@@ -39,7 +42,7 @@ public:
     bool runSchemeCommand(int command);
     bool copyScheme();
     bool pasteScheme();
-    static bool clipboardHoldsScheme();
+    bool clipboardHoldsScheme() const;
 
     void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
     void setPrompter(Prompter* prompter) { m_prompter = prompter; }
@@ -47,7 +50,7 @@ public:
     QWidget* sampleWidget() const { return m_sample; }
     QColor swatchColor(int index) const;
 
-private:
+  private:
     void refresh();
     void beep();
 
@@ -60,4 +63,5 @@ private:
     QPointer<QColorDialog> m_chooser;
     MenuRunner m_menuRunner;
     Prompter* m_prompter = nullptr;
+    TextClipboard& m_clipboard;
 };

@@ -4,24 +4,28 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
 
-QColor toQColor(ColorRef c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
+QColor toQColor(ColorRef c) {
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
 
 // IDs are handed out process-wide so that an ID once removed is not confused
 // with a new item in another picker's bookkeeping.
 int g_nextId = 1;
 
 class ThemeItemDelegate : public QStyledItemDelegate {
-public:
-    explicit ThemeItemDelegate(CThemePickerComboBox* picker) : QStyledItemDelegate(picker), m_picker(picker) {}
+  public:
+    explicit ThemeItemDelegate(CThemePickerComboBox* picker)
+        : QStyledItemDelegate(picker), m_picker(picker) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const _THEME_PICKER_ITEM* item = m_picker->itemAt(index.row());
         if (!item) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -37,7 +41,7 @@ public:
         return size;
     }
 
-private:
+  private:
     CThemePickerComboBox* m_picker;
 };
 
@@ -107,7 +111,9 @@ bool CThemePickerComboBox::schemeAt(int index, _COLOR_SCHEME* scheme) const {
     return true;
 }
 
-bool CThemePickerComboBox::selectedScheme(_COLOR_SCHEME* scheme) const { return schemeAt(currentIndex(), scheme); }
+bool CThemePickerComboBox::selectedScheme(_COLOR_SCHEME* scheme) const {
+    return schemeAt(currentIndex(), scheme);
+}
 
 bool CThemePickerComboBox::setItemScheme(int index, const _COLOR_SCHEME& scheme) {
     const _THEME_PICKER_ITEM* item = itemAt(index);
@@ -194,6 +200,7 @@ void CThemePickerComboBox::paintEvent(QPaintEvent*) {
     const _THEME_PICKER_ITEM* item = itemAt(currentIndex());
     if (!item)
         return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     PaintThemePickerItem(painter, field, *item, font(), palette(), false, hasFocus());
 }

@@ -17,7 +17,7 @@ struct _THEME_PICKER_ITEM {
 // of its weekday background with its name in the weekday text colour.
 class CThemePickerComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit CThemePickerComboBox(QWidget* parent = nullptr);
 
     // Appends an item; returns its index, or -1.
@@ -41,10 +41,10 @@ public:
 
     const _THEME_PICKER_ITEM* itemAt(int index) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int nextFreeId() const;
 
     std::map<int, _THEME_PICKER_ITEM> m_items; // by ID
@@ -52,5 +52,5 @@ private:
 };
 
 // Draws one picker entry (shared by the list and the closed box).
-void PaintThemePickerItem(QPainter& painter, const QRect& rect, const _THEME_PICKER_ITEM& item, const QFont& font,
-                          const QPalette& palette, bool selected, bool focused);
+void PaintThemePickerItem(QPainter& painter, const QRect& rect, const _THEME_PICKER_ITEM& item,
+                          const QFont& font, const QPalette& palette, bool selected, bool focused);

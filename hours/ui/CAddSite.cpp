@@ -3,6 +3,8 @@
 #include "base/AppContext.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
+#include "base/ui/QtTextClipboard.h"
+#include "base/ui/WindowTitle.h"
 #include "grid/TimeInput.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"
@@ -94,12 +96,6 @@ CAddSite::~CAddSite() {
     // signals must not reach this half-destroyed dialog.
     for (QObject* child : children())
         disconnect(child, nullptr, this, nullptr);
-}
-
-int CAddSite::Run(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId,
-                  bool firstRun, QWidget* parent) {
-    CAddSite dialog(ctx, settings, db, persistentRowId, jobId, firstRun, parent);
-    return dialog.exec() == Accepted ? dialog.jobId() : -1;
 }
 
 void CAddSite::buildFields() {
@@ -248,6 +244,7 @@ void CAddSite::buildFields() {
     layout->addSpacing(fm.height() / 2);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
 }
 
 void CAddSite::fill(const JobFormValues& v) {
@@ -349,7 +346,7 @@ void CAddSite::editColors() {
         m_ctx.prompter->sound(PromptSound::Error);
         return;
     }
-    CEditColorScheme dialog(scheme, this);
+    CEditColorScheme dialog(scheme, ClipboardOf(m_ctx), this);
     dialog.setPrompter(m_ctx.prompter);
     if (dialog.exec() == Accepted && !(dialog.scheme() == scheme))
         m_picker->applyEditedScheme(dialog.scheme());

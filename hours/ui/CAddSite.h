@@ -28,11 +28,6 @@ class CAddSite : public QDialog {
              bool firstRun, QWidget* parent = nullptr);
     ~CAddSite() override;
 
-    // Runs the dialog; the job's ID after OK (the new one when adding), or -1
-    // when it was cancelled.
-    static int Run(const AppContext& ctx, Settings& settings, Database& db, int persistentRowId, int jobId,
-                   bool firstRun, QWidget* parent = nullptr);
-
     bool isLoaded() const { return m_loaded; }
     JobDialogMode mode() const { return m_state.mode; }
     // After OK: the saved job's ID, and the database's default job.

@@ -2,6 +2,7 @@
 
 #include "base/AppContext.h"
 #include "base/StringTable.h"
+#include "base/ui/WindowTitle.h"
 #include "store/ui/EmployeeFields.h"
 
 #include <QDialogButtonBox>
@@ -30,6 +31,7 @@ CAddEmployee::CAddEmployee(const AppContext& ctx, Database& db, QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
     m_first->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "store/ui/CConfirmation.h"
 
 #include "base/StringTable.h"
+#include "base/ui/WindowTitle.h"
 #include "store/Confirmation.h"
 
 #include <QDialogButtonBox>
@@ -48,6 +49,7 @@ CConfirmation::CConfirmation(const QString& title, const QString& message, const
     layout->addWidget(buttons, 4, 0, 1, 2);
     layout->setColumnStretch(1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
 
     setInstruction(QString());
     updateOk();

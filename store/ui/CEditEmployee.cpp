@@ -2,6 +2,7 @@
 
 #include "base/AppContext.h"
 #include "base/StringTable.h"
+#include "base/ui/WindowTitle.h"
 #include "store/ui/EmployeeFields.h"
 
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@ CEditEmployee::CEditEmployee(const AppContext& ctx, Database& db, int employeeId
     layout->addLayout(form);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
 
     EditEmployeeView view;
     m_loaded = OpenEditEmployee(m_db, *m_ctx.prompter, m_employeeId, view);

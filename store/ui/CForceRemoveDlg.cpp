@@ -2,6 +2,7 @@
 
 #include "base/AppContext.h"
 #include "base/StringTable.h"
+#include "base/ui/WindowTitle.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -23,6 +24,7 @@ CForceRemoveDlg::CForceRemoveDlg(const AppContext& ctx, Database& db, int employ
     m_date = new QLabel(this);
     m_date->setTextFormat(Qt::PlainText);
     m_note = new QLabel(this);
+    m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
     m_note->setMinimumWidth(fontMetrics().averageCharWidth() * 56);
     // Two lines' room, so that the dialog keeps its size when the note changes.
@@ -91,6 +93,7 @@ void CForceRemoveDlg::setDate(bool schedule) {
 
 void CForceRemoveDlg::showView() {
     setWindowTitle(m_view.title);
+    FitWidthToTitle(this);
     m_name->setText(m_view.name);
     m_date->setText(m_view.dateLine);
     m_note->setText(m_view.note);

@@ -1,5 +1,6 @@
 #include "store/ui/CPassword.h"
 
+#include "base/ui/WindowTitle.h"
 #include "store/Employees.h"
 
 #include <QDialogButtonBox>
@@ -25,6 +26,7 @@ CPassword::CPassword(const QString& title, const QString& message, bool allowEmp
     layout->addWidget(m_edit);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FitWidthToTitle(this);
     m_edit->setFocus();
 }
 

@@ -14,8 +14,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
-#include <new>
 #include <gtest/gtest.h>
+#include <new>
 #include <sys/resource.h>
 
 namespace {

@@ -1,10 +1,11 @@
 #include "store/DatabaseFile.h"
 #include "base/Clock.h"
 #include "base/StringTable.h"
-#include "store/HolidayStore.h"
 #include "store/Database.h"
 #include "store/EncryptedValue.h"
+#include "store/HolidayStore.h"
 #include "store/Schema.h"
+#include "support/TimeSheetDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,7 @@ class DatabaseFileTest : public ::testing::Test {
     }
 
     int count(Database& db, const char* table) {
-        const QStringList n =
-            column(db, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
-        return n.isEmpty() ? -1 : n.first().toInt();
+        return QueryCount(db, QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table)));
     }
 
     static QByteArray bytesOf(const QString& file) {
@@ -282,29 +281,6 @@ TEST_F(DatabaseFileTest, EmptyFileIsSetUpInPlace) {
     DatabaseInfo info;
     EXPECT_TRUE(ReadDatabaseInfo(db, info, &error));
     EXPECT_EQ(count(db, "t5"), 6);
-}
-
-TEST_F(DatabaseFileTest, FailedSetUpPutsTheFileBackAsItWas) {
-    // A folder where the engine wants its journal makes the first write fail.
-    for (bool emptyFileFirst : {false, true}) {
-        const QString file = path(emptyFileFirst ? QStringLiteral("empty.db") : QStringLiteral("new.db"));
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(file).fileName() + QStringLiteral("-journal")));
-        if (emptyFileFirst) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        Database db;
-        QString error;
-        EXPECT_FALSE(open(db, file, 1, &error));
-        EXPECT_EQ(error,
-                  QStringLiteral(
-                      "Failed to set database initialization data: step: (14) unable to open database file"));
-        EXPECT_FALSE(db.IsOpen());
-        EXPECT_EQ(QFile::exists(file), emptyFileFirst);
-        if (emptyFileFirst) {
-            EXPECT_EQ(QFileInfo(file).size(), 0);
-        }
-    }
 }
 
 TEST_F(DatabaseFileTest, FolderThatCannotTakeTheFile) {

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "base/StringTable.h"
+#include "base/UserText.h"
 #include "store/EncryptedValue.h"
 
 #include <QCryptographicHash>
@@ -314,6 +315,35 @@ TEST_F(DatabaseTest, QuotedTextRoundTrips) {
     EXPECT_TRUE(db.ColumnInt(0, count));
     EXPECT_EQ(count, 6);
     EXPECT_EQ(Database::QuoteText(u"it's"), QStringLiteral("it''s"));
+}
+
+// A NUL inside a quoted text would end the statement there; every control
+// character but tab, line feed and carriage return is left out instead.
+TEST_F(DatabaseTest, ControlCharactersNeverEndAStatement) {
+    const QChar nul(0);
+    const struct {
+        QString text;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("a") + nul + QStringLiteral("'); DROP TABLE `v`; --"),
+         QStringLiteral("a'); DROP TABLE `v`; --")},
+        {QString(3, nul), QString()},
+        {QStringLiteral("\x01\x1F\x7F\u0080\u009Fx\u00A0y"), QStringLiteral("x\u00A0y")},
+        {QStringLiteral("tab\tline\ncr\r"), QStringLiteral("tab\tline\ncr\r")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithoutControlCharacters(c.text), c.stored);
+        EXPECT_EQ(HasControlCharacters(c.text), c.text != c.stored);
+        storeAndSelect(QStringLiteral("'%1'").arg(Database::QuoteText(c.text)), "f2");
+        QString back;
+        db.ColumnText(2, back);
+        EXPECT_EQ(back, c.stored);
+        db.Finalize();
+    }
+    ASSERT_EQ(db.Query(QStringLiteral("SELECT COUNT(*) FROM `v`")), Database::Row);
+    int count = 0;
+    EXPECT_TRUE(db.ColumnInt(0, count));
+    EXPECT_EQ(count, int(std::size(cases)));
 }
 
 // Half of a character (a lone surrogate) makes the engine take the next unit,

@@ -1,8 +1,8 @@
 #include "hours/DayRecords.h"
 #include "grid/TimeInput.h"
-#include "store/HolidayStore.h"
 #include "hours/JobCalc.h"
 #include "store/Employees.h"
+#include "store/HolidayStore.h"
 #include "support/FakeClipboard.h"
 #include "support/PromptTranscript.h"
 #include "support/QtPrinters.h"
@@ -80,13 +80,7 @@ struct Sheet {
         db.Finalize();
         return s;
     }
-    int recordCount() {
-        store.db.Query(QStringLiteral("SELECT count(*) FROM `t3`"));
-        int n = -1;
-        store.db.ColumnInt(0, n);
-        store.db.Finalize();
-        return n;
-    }
+    int recordCount() { return store.count(QStringLiteral("SELECT count(*) FROM `t3`")); }
 };
 
 TEST(DayRecords, AMonthHasARowForEachOfItsDays) {
@@ -338,6 +332,34 @@ TEST(DayRecords, TextsOfEveryKindAreStoredUnchanged) {
         ++day;
     }
     EXPECT_EQ(s.recordCount(), int(std::size(texts)) + 1);
+}
+
+// A NUL or another control character typed or pasted into a cell is left
+// out: the rest of the text is stored, not lost with the failed statement.
+TEST(DayRecords, ControlCharactersInCellTextsAreLeftOut) {
+    const QChar nul(0);
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(1), SheetColComments,
+                                 QStringLiteral("before") + nul + QStringLiteral("after\x01\x7F\u0085")));
+    ASSERT_TRUE(
+        s.sheet.SaveCell(Sheet::row(1), SheetColItemized, QStringLiteral("a") + nul + QStringLiteral(", b")));
+    // Only control characters: as good as empty, so no record is left.
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(2), SheetColComments, QString(3, nul)));
+    s.clipboard.content =
+        QStringLiteral("x\t9:00 AM\t\t\t5:00 PM\t\t\tpaste") + nul + QStringLiteral("d\tline\x02 with");
+    ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(3), 0));
+
+    Sheet::Stored typed = s.stored(s.at(1).item.recordId);
+    EXPECT_EQ(typed.comments, QStringLiteral("beforeafter"));
+    EXPECT_EQ(typed.itemized, QStringLiteral("a, b"));
+    Sheet::Stored pasted = s.stored(s.at(3).item.recordId);
+    EXPECT_EQ(pasted.itemized, QStringLiteral("pasted"));
+    EXPECT_EQ(pasted.comments, QStringLiteral("line with"));
+    EXPECT_EQ(s.recordCount(), 2);
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.cell(1, SheetColComments), QStringLiteral("beforeafter"));
+    EXPECT_EQ(s.cell(3, SheetColItemized), QStringLiteral("pasted"));
 }
 
 TEST(DayRecords, AFailedStatementLeavesTheRecordAsItWas) {

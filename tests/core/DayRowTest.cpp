@@ -1,6 +1,7 @@
 #include "hours/DayRow.h"
 
 #include "hours/Holidays.h"
+#include "hours/HoursText.h"
 #include "hours/JobCalc.h"
 #include "support/HolidayDefs.h"
 #include "support/QtPrinters.h"
@@ -186,6 +187,92 @@ TEST_F(JulyMonth, RefreshedRowFromOneRecord) {
     EXPECT_EQ(holiday.cellTexts(), QStringList({"", "", "", "", "8", "", "", "Independence Day"}));
     EXPECT_TRUE(holiday.hasData);
     EXPECT_EQ(holiday.recordId, -1);
+}
+
+// Days whose hours come to whole numbers only after adding and taking away
+// minutes: the row, the status bar and the printout all show the whole hour,
+// never one short.
+TEST(WholeHours, DaysAndTotalsShowTheWholeHour) {
+    struct Day {
+        int day; // of June 2011, a Wednesday the 1st
+        TimeSheetDb::Record times;
+        const char* hours;
+        const char* overtime;
+    };
+    struct Case {
+        const char* what;
+        TimeSheetDb::Job job;
+        QList<Day> days;
+        const char* total;
+        const char* over;
+        const char* printHours;
+    };
+    TimeSheetDb::Job nineToFive;
+    nineToFive.weekdayBegin = T(9);
+    nineToFive.weekdayEnd = T(17);
+    TimeSheetDb::Job mandatoryLunch = nineToFive;
+    mandatoryLunch.flags = kJobFlagMandatoryLunch;
+    mandatoryLunch.lunchMinutes = 25;
+    mandatoryLunch.lunchThresholdMinutes = 360;
+    TimeSheetDb::Job nineToSix;
+    nineToSix.weekdayBegin = T(9);
+    nineToSix.weekdayEnd = T(18);
+    TimeSheetDb::Job shortDay;
+    shortDay.weekdayBegin = T(9);
+    shortDay.weekdayEnd = T(16, 40);
+
+    const Case cases[] = {
+        {"08:00-16:40 with a 40-minute lunch",
+         nineToFive,
+         {{1, {T(8), T(12), T(12, 40), T(16, 40)}, "8", ""}},
+         "Total: 8 hrs",
+         "Over: 0 hrs",
+         "8"},
+        {"a mandatory 25-minute lunch on 08:00-16:25",
+         mandatoryLunch,
+         {{1, {T(8), {}, {}, T(16, 25)}, "8*", ""}},
+         "Total: 8 hrs",
+         "Over: 0 hrs",
+         "8"},
+        {"days of 8:00, 8:10 and 7:50",
+         nineToSix,
+         {{1, {T(8), {}, {}, T(16)}, "8", ""},
+          {2, {T(8), {}, {}, T(16, 10)}, "8.17", ""},
+          {3, {T(8, 10), {}, {}, T(16)}, "7.83", ""}},
+         "Total: 24 hrs",
+         "Over: 0 hrs",
+         "24"},
+        {"a 7:40 workday worked 08:00-16:40",
+         shortDay,
+         {{1, {T(8), {}, {}, T(16, 40)}, "7.67", "1"}},
+         "Total: 7.67 hrs",
+         "Over: 1 hr",
+         "7.67"},
+    };
+    for (const Case& c : cases) {
+        TestContext t;
+        TimeSheetDb store(t);
+        const int job = store.addJob(c.job);
+        const int employee = store.addEmployee(QStringLiteral("Doe"));
+        for (const Day& d : c.days)
+            store.addRecord(job, employee, QDate(2011, 6, d.day), d.times);
+        JobCalcSettings settings;
+        ASSERT_TRUE(LoadJobCalcSettings(store.db, job, settings)) << c.what;
+        SetShownMonth(settings, DateTime::fromQDate(QDate(2011, 6, 1)), {});
+
+        QList<DayRow> rows;
+        ASSERT_TRUE(FillMonthRows(settings, store.db, employee, job, false, kUs, rows)) << c.what;
+        for (const Day& d : c.days) {
+            EXPECT_EQ(rows[d.day - 1].hoursText, QString::fromUtf8(d.hours)) << c.what << ", day " << d.day;
+            EXPECT_EQ(rows[d.day - 1].overtimeText, QString::fromUtf8(d.overtime))
+                << c.what << ", day " << d.day;
+        }
+        EXPECT_GE(MonthTotals(settings, store.db, job, employee), 0) << c.what;
+        EXPECT_EQ(MonthHoursText(settings.monthHours, kUs), QString::fromUtf8(c.total)) << c.what;
+        EXPECT_EQ(MonthOvertimeText(settings.monthOvertime, kUs), QString::fromUtf8(c.over)) << c.what;
+        EXPECT_EQ(FormatPrintTotals(SumPrintTotals(rows), kUs).hours, QString::fromUtf8(c.printHours))
+            << c.what;
+    }
 }
 
 TEST(JobCalcSettings, BuiltFromTheJobRecord) {

@@ -30,13 +30,6 @@ class EmployeesTest : public ::testing::Test {
         EXPECT_TRUE(LoadEmployee(db, id, e, &error)) << error.toStdString();
         return e;
     }
-    int count(const QString& sql) {
-        EXPECT_EQ(db.Query(sql), Database::Row);
-        int n = -1;
-        db.ColumnInt(0, n);
-        db.Finalize();
-        return n;
-    }
 };
 
 TEST(PasswordHash, IsUpperCaseSha1ComparedIgnoringCase) {
@@ -112,7 +105,7 @@ TEST_F(EmployeesTest, NamesOfEveryKindAreStoredAsTyped) {
         EXPECT_EQ(e.lastName, name + QStringLiteral("'"));
         EXPECT_EQ(e.passwordHash, PasswordHash(name));
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t1`")), int(std::size(names)));
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t1`")), int(std::size(names)));
 }
 
 TEST_F(EmployeesTest, EditKeepsItsOwnNameAndGuardsThePassword) {
@@ -212,6 +205,31 @@ TEST_F(EmployeesTest, HalfCharactersNeverReachTheSql) {
     EXPECT_EQ(load(add(cut, QStringLiteral("Cut"))).firstName, QString(255, u'b'));
     const QString whole = QString(254, u'c') + emoji;
     EXPECT_EQ(load(add(whole, QStringLiteral("Whole"))).firstName, whole);
+}
+
+// Control characters in typed names are left out before the names are
+// checked, so what is accepted is what is stored.
+TEST_F(EmployeesTest, ControlCharactersInNamesAreLeftOut) {
+    const QChar nul(0);
+    const int id = add(QStringLiteral("Ja") + nul + QStringLiteral("ne\x01"), QStringLiteral("Doe") + nul);
+    EXPECT_EQ(load(id).firstName, QStringLiteral("Jane"));
+    EXPECT_EQ(load(id).lastName, QStringLiteral("Doe"));
+    // The same name with other control characters is the same employee.
+    EXPECT_FALSE(
+        AddEmployee(db, p,
+                    {QStringLiteral("\x1F") + QStringLiteral("Doe"), QStringLiteral("Jane"), QString()})
+            .accepted);
+    EXPECT_EQ(p.messages().last(), SF(Str::EmpNameExists, {QStringLiteral("Jane Doe")}));
+    // Names of nothing but control characters are no names.
+    EXPECT_FALSE(AddEmployee(db, p, {QString(2, nul), QStringLiteral("\x7F"), QString()}).accepted);
+    EXPECT_EQ(p.messages().last(), S(Str::EmpNameRequired));
+
+    const EmployeeFormResult edited = EditEmployee(
+        db, p, id, {QStringLiteral("Roe") + nul, QStringLiteral("Ann\x02"), QString(), QString()});
+    EXPECT_TRUE(edited.accepted) << p.messages().join(u'|').toStdString();
+    EXPECT_EQ(load(id).lastName, QStringLiteral("Roe"));
+    EXPECT_EQ(load(id).firstName, QStringLiteral("Ann"));
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t1`")), 1);
 }
 
 TEST_F(EmployeesTest, RemovalIsDueOnTheThirtiethDayAtMidnight) {

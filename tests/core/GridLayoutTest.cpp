@@ -40,7 +40,10 @@ TEST(GridLayout, DefineColumnsPixelsPercentAndFill) {
         {"fill share never below zero", defs({500, 0}), 300, {500, 70}},
         {"no fill", defs({10, 20}), 1000, {10, 20}},
         // The time sheet's default table at an 1100-pixel client.
-        {"time sheet", defs({200, 88, 88, 88, 88, 54, 54, 210, 0}), 1100, {200, 88, 88, 88, 88, 54, 54, 210, 230}},
+        {"time sheet",
+         defs({200, 88, 88, 88, 88, 54, 54, 210, 0}),
+         1100,
+         {200, 88, 88, 88, 88, 54, 54, 210, 230}},
     };
     for (const Case& c : cases) {
         const std::vector<ColumnWidth> got = DefineColumns(c.defs, c.client, true);
@@ -54,7 +57,8 @@ TEST(GridLayout, WithoutRecomputeFixedColumnsKeepTheirWidths) {
     const std::vector<ColumnWidth> current{{120, false}, {33, false}, {200, true}};
     const std::vector<ColumnWidth> got = DefineColumns(defs({100, -10, 0}), 500, false, current);
     EXPECT_EQ(justWidths(got), (std::vector<int>{120, 33, 347}));
-    EXPECT_EQ(justWidths(DefineColumns(defs({100, -10, 0}), 500, true, current)), (std::vector<int>{100, 50, 350}));
+    EXPECT_EQ(justWidths(DefineColumns(defs({100, -10, 0}), 500, true, current)),
+              (std::vector<int>{100, 50, 350}));
 }
 
 TEST(GridLayout, DraggingAColumnResharesTheFillColumns) {
@@ -108,10 +112,11 @@ TEST(GridLayout, PagingArithmetic) {
         NavKey key;
         Cell to;
     } cases[] = {
-        {{0, 0}, NavKey::Left, {0, 0}},     {{0, 8}, NavKey::Right, {0, 8}}, {{0, 3}, NavKey::Up, {0, 3}},
-        {{30, 3}, NavKey::Down, {30, 3}},   {{5, 3}, NavKey::Home, {0, 3}},  {{5, 3}, NavKey::End, {30, 3}},
+        {{0, 0}, NavKey::Left, {0, 0}},      {{0, 8}, NavKey::Right, {0, 8}},
+        {{0, 3}, NavKey::Up, {0, 3}},        {{30, 3}, NavKey::Down, {30, 3}},
+        {{5, 3}, NavKey::Home, {0, 3}},      {{5, 3}, NavKey::End, {30, 3}},
         {{5, 2}, NavKey::PageDown, {19, 2}}, {{25, 2}, NavKey::PageDown, {30, 2}},
-        {{20, 2}, NavKey::PageUp, {6, 2}},  {{3, 2}, NavKey::PageUp, {0, 2}},
+        {{20, 2}, NavKey::PageUp, {6, 2}},   {{3, 2}, NavKey::PageUp, {0, 2}},
     };
     for (const Case& c : cases) {
         const Cell got = Navigate(c.from, c.key, 31, 9, 14);
@@ -203,15 +208,14 @@ TEST(TimeSheetTyping, WhichCharactersStartAnEdit) {
         bool requireReturn;
         bool starts;
     } cases[] = {
-        {u'7', 1, "", false, true},          {u'7', 4, "9:00 AM", false, true},
-        {u'a', 2, "", false, false},         {u':', 3, "", false, false},
-        {u'x', 7, "", false, true},          {u'#', 8, "  ", false, true},
-        {u'~', 8, "", false, true},          {u'x', 8, "note", false, false},
-        {u' ', 8, "", false, false},         {u'\u00e9', 8, "", false, false},
-        {u'5', 0, "", false, false},         {u'5', 5, "", false, false},
-        {u'7', 1, "", true, false},          {u'x', 7, "", true, false},
+        {u'7', 1, "", false, true},       {u'7', 4, "9:00 AM", false, true}, {u'a', 2, "", false, false},
+        {u':', 3, "", false, false},      {u'x', 7, "", false, true},        {u'#', 8, "  ", false, true},
+        {u'~', 8, "", false, true},       {u'x', 8, "note", false, false},   {u' ', 8, "", false, false},
+        {u'\u00e9', 8, "", false, false}, {u'5', 0, "", false, false},       {u'5', 5, "", false, false},
+        {u'7', 1, "", true, false},       {u'x', 7, "", true, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TimeSheetCharStartsEdit(QChar(c.ch), c.column, QString::fromUtf8(c.cell), c.requireReturn), c.starts)
+        EXPECT_EQ(TimeSheetCharStartsEdit(QChar(c.ch), c.column, QString::fromUtf8(c.cell), c.requireReturn),
+                  c.starts)
             << char(c.ch) << " column " << c.column;
 }

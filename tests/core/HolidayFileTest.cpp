@@ -3,10 +3,12 @@
 #include "hours/Holidays.h"
 #include "support/HolidayDefs.h"
 #include "support/TestContext.h"
+#include "support/TimeSheetDb.h"
 
 #include "support/QtPrinters.h"
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 
@@ -119,6 +121,45 @@ TEST(HolidayFile, ParsedDefinitionsGetDistinctIds) {
     ASSERT_TRUE(defs.has_value());
     ASSERT_EQ(defs->size(), 2);
     EXPECT_NE(defs->at(0).id, defs->at(1).id);
+
+    // A long file: every definition its own id, the counter going on from
+    // where it stood.
+    QString text;
+    for (int i = 0; i < 32000; ++i)
+        text += QStringLiteral("1,0,0,%1,%2,\"H%3\"\n").arg(1 + i % 12).arg(1 + i % 28).arg(i);
+    const auto many = ParseHolidayFile(text, ids);
+    ASSERT_TRUE(many.has_value());
+    ASSERT_EQ(many->size(), 32000);
+    QSet<int> seen;
+    for (const _HOLIDAY_DEF& def : *many)
+        seen.insert(def.id);
+    EXPECT_EQ(seen.size(), 32000);
+    EXPECT_EQ(many->first().id, 3);
+    EXPECT_EQ(many->last().id, 32002);
+}
+
+// A NUL or another control character in a loaded name is left out, so the
+// list can be stored and saved again.
+TEST(HolidayFileCommands, ControlCharactersInLoadedNamesAreLeftOut) {
+    TestContext t;
+    const QString path = t.path(QStringLiteral("nul.holi"));
+    static const char bytes[] = "\xEF\xBB\xBF"
+                                "1,0,0,7,4,\"Inde\0pendence\x01 Day\"\n2,5,1,5,1,\"\x7F\"\n";
+    WriteBytes(path, QByteArray(bytes, sizeof bytes - 1));
+    HolidayIdCounter ids;
+    QList<_HOLIDAY_DEF> working;
+    t.prompter.files = {path};
+    ASSERT_TRUE(LoadHolidaysCommand(working, ids, t.ctx)) << t.prompter.messages().join(u'|').toStdString();
+    ASSERT_EQ(working.size(), 2);
+    EXPECT_EQ(working[0].name, QStringLiteral("Independence Day"));
+    EXPECT_EQ(working[1].name, QString());
+
+    TimeSheetDb store(t);
+    QString error;
+    ASSERT_TRUE(SaveHolidayDefs(store.db, working, &error)) << error.toStdString();
+    QList<_HOLIDAY_DEF> stored;
+    ASSERT_TRUE(LoadHolidayDefs(store.db, stored, &error)) << error.toStdString();
+    EXPECT_EQ(Described(stored), Described(working));
 }
 
 TEST(HolidayFileCommands, SaveAndLoadRoundTrip) {
@@ -136,6 +177,8 @@ TEST(HolidayFileCommands, SaveAndLoadRoundTrip) {
     t.prompter.files = {chosen};
     ASSERT_TRUE(SaveHolidaysCommand(defs, t.ctx));
     const QString written = chosen + QStringLiteral(".holi"); // the default extension
+    // The chooser is told the extension, so that it asks before replacing name.holi.
+    EXPECT_EQ(t.prompter.calls[0].defaultSuffix, QStringLiteral("holi"));
     const QByteArray bytes = ReadBytes(written);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF; Holidays defined in"));
     EXPECT_TRUE(bytes.contains("; (Saved on 12/12/2026 10:30:00 AM)\n"));

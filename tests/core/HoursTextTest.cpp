@@ -4,14 +4,17 @@
 
 #include "support/QtPrinters.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <vector>
 
 namespace {
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 const QLocale kGerman(QLocale::German, QLocale::Germany);
 } // namespace
 
-TEST(FormatHours, DecimalsFollowTheTruncatedHundredths) {
+TEST(FormatHours, DecimalsFollowTheRoundedHundredths) {
     struct Case {
         double hours;
         bool blankWhenZero;
@@ -24,10 +27,17 @@ TEST(FormatHours, DecimalsFollowTheTruncatedHundredths) {
         {8.05, true, "8.05", "8,05"},
         {500 / 60.0, true, "8.33", "8,33"}, // 8 h 20 min
         {450 / 60.0, true, "7.5", "7,5"},   // 7 h 30 min
-        {8.9999999, true, "9.00", "9,00"},  // just below a whole number
+        {8.9999999, true, "9", "9"},        // just below a whole number
+        {0.9999999999999999, true, "1", "1"},
+        {7.999999999999999, true, "8", "8"}, // 8 h 40 min less a 40-minute lunch
+        {8.996, true, "9", "9"},
+        {8.994, true, "8.99", "8,99"},
+        {8.095, true, "8.1", "8,1"},
+        {0.005, true, "0.01", "0,01"},
         {0, true, "", ""},
         {0, false, "0", "0"},
-        {0.004, true, "", ""}, // under one hundredth
+        {0.004, true, "", ""}, // under half a hundredth
+        {-0.0, false, "0", "0"},
         {-1, false, "", ""},
         {10, true, "10", "10"},
         {0.05, true, "0.05", "0,05"},
@@ -43,6 +53,74 @@ TEST(FormatHours, DecimalsFollowTheTruncatedHundredths) {
     for (const Case& c : cases) {
         EXPECT_EQ(FormatHours(c.hours, c.blankWhenZero, kUs), QString::fromUtf8(c.us)) << c.hours;
         EXPECT_EQ(FormatHours(c.hours, c.blankWhenZero, kGerman), QString::fromUtf8(c.german)) << c.hours;
+    }
+}
+
+namespace {
+// The text of a whole number of minutes worked out in integers: hundredths
+// of an hour rounded to the nearest, whole hours without decimals, one
+// decimal when the second is zero, else two.
+QString MinutesText(int minutes) {
+    const int hundredths = (minutes * 10 + 3) / 6; // minutes * 100 / 60, rounded
+    const int whole = hundredths / 100;
+    const int fraction = hundredths % 100;
+    if (fraction == 0)
+        return QString::number(whole);
+    if (fraction % 10 == 0)
+        return QStringLiteral("%1.%2").arg(whole).arg(fraction / 10);
+    return QStringLiteral("%1.%2").arg(whole).arg(fraction, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+// Every whole number of minutes up to two days, reached the ways the hours
+// calculation reaches it (days and lunches as minutes / 60, added and taken
+// away in different orders), reads the same as the exact text.
+TEST(FormatHours, EveryWholeMinuteReachedAsASumReadsExactly) {
+    EXPECT_EQ(MinutesText(1), QStringLiteral("0.02"));
+    EXPECT_EQ(MinutesText(500), QStringLiteral("8.33"));
+    EXPECT_EQ(MinutesText(450), QStringLiteral("7.5"));
+    EXPECT_EQ(MinutesText(483), QStringLiteral("8.05"));
+    EXPECT_EQ(MinutesText(1440), QStringLiteral("24"));
+
+    auto h = [](int minutes) { return minutes / 60.0; };
+    int failures = 0;
+    std::vector<double> values; // the distinct doubles that stand for m minutes
+    auto add = [&values](double v) {
+        if (std::find(values.begin(), values.end(), v) == values.end())
+            values.push_back(v);
+    };
+    for (int m = 1; m <= 48 * 60 && failures < 20; ++m) {
+        values.clear();
+        add(h(m));
+        // Two parts, every split (the order of two does not change a sum).
+        for (int a = 1; a < m; ++a)
+            add(h(a) + h(m - a));
+        // Three parts in three orders, and the day's own differences: a span
+        // less its lunch, and paid hours less the workday.
+        for (int a = 1; a < m; a += 7) {
+            for (int b : {1, 29, 59, 61, 119, 241, 479}) {
+                const int c = m - a - b;
+                if (c < 1)
+                    continue;
+                add(h(a) + h(b) + h(c));
+                add(h(c) + h(b) + h(a));
+                add(h(b) + (h(a) + h(c)));
+            }
+        }
+        for (int lunch : {1, 15, 25, 30, 40, 45, 59, 60, 90, 119}) {
+            add(h(m + lunch) - h(lunch));
+            for (int workday : {60, 440, 460, 480, 510, 600})
+                add(h(m + lunch + workday) - h(lunch) - h(workday));
+        }
+        const QString want = MinutesText(m);
+        for (double v : values) {
+            const QString got = FormatHours(v, true, kUs);
+            if (got != want) {
+                ++failures;
+                ADD_FAILURE() << m << " min reached as " << std::setprecision(17) << v << " reads "
+                              << got.toStdString() << ", want " << want.toStdString();
+            }
+        }
     }
 }
 

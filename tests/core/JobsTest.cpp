@@ -2,10 +2,10 @@
 #include "base/Settings.h"
 #include "base/StringTable.h"
 #include "hours/HoursCalc.h"
+#include "hours/JobForm.h"
 #include "store/Confirmation.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
-#include "hours/JobForm.h"
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
 
@@ -56,15 +56,8 @@ class JobsTest : public ::testing::Test {
         EXPECT_TRUE(r.accepted);
         return r.employeeId;
     }
-    int count(const QString& sql) {
-        EXPECT_EQ(db.Query(sql), Database::Row);
-        int n = -1;
-        db.ColumnInt(0, n);
-        db.Finalize();
-        return n;
-    }
     bool jobExists(int id) {
-        return count(QStringLiteral("SELECT count(*) FROM `t2` WHERE `f0`=%1").arg(id)) == 1;
+        return store.count(QStringLiteral("SELECT count(*) FROM `t2` WHERE `f0`=%1").arg(id)) == 1;
     }
 };
 
@@ -280,8 +273,8 @@ TEST(JobFormText, MinuteFieldsAndLengthLabels) {
 // ---- writing jobs
 
 TEST_F(JobsTest, SavedJobReadsBackAsEntered) {
-    JobFormValues v = ValidForm(QStringLiteral("  O'Brien `Bau` ; DROP TABLE t2; -- %1 \xF0\x9F\x9B\xA0 "
-                                               "\xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94  "));
+    JobFormValues v = ValidForm(QString::fromUtf8("  O'Brien `Bau` ; DROP TABLE t2; -- %1 \xF0\x9F\x9B\xA0 "
+                                                  "\xD7\xA2\xD7\x91\xD7\x95\xD7\x93\xD7\x94  "));
     v.dayUsed[JobSundays] = true;
     v.begin[JobSundays] = QTime(10, 15);
     v.end[JobSundays] = QTime(14, 45);
@@ -337,6 +330,28 @@ TEST_F(JobsTest, NamesCutAtTheLimitStillSave) {
     EXPECT_EQ(settings.itemizedName, job.itemizedName);
 }
 
+// Control characters in the typed names are left out before the form is
+// checked: the job saves with the rest, and a name of nothing else is none.
+TEST_F(JobsTest, ControlCharactersInNamesAreLeftOut) {
+    const QChar nul(0);
+    JobFormValues v = ValidForm(QStringLiteral("Acme") + nul + QStringLiteral(" Plumbing\x1B"));
+    v.renameItemized = true;
+    v.itemizedName = QStringLiteral("Mi") + nul + QStringLiteral("les");
+    const int id = addJob(v);
+    JobRecord job;
+    ASSERT_TRUE(LoadJob(db, id, job, nullptr));
+    EXPECT_EQ(job.name, QStringLiteral("Acme Plumbing"));
+    EXPECT_EQ(job.itemizedName, QStringLiteral("Miles"));
+    EXPECT_EQ(settings.itemizedName, QStringLiteral("Miles"));
+
+    JobDialogState state;
+    const JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale,
+                                        t.clock.today(), state, ValidForm(QString(4, nul)), 0, defaultJobId);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.focus, JobField::Name);
+    EXPECT_EQ(t.prompter.messages().last(), S(Str::JobNameRequired));
+}
+
 TEST_F(JobsTest, AddingADuplicateNameIsRefusedIgnoringCaseButEditingToOneIsNot) {
     const int office = addJob(ValidForm(QStringLiteral("Office")));
     const int shop = addJob(ValidForm(QStringLiteral("Shop")));
@@ -348,7 +363,7 @@ TEST_F(JobsTest, AddingADuplicateNameIsRefusedIgnoringCaseButEditingToOneIsNot) 
     EXPECT_EQ(r.focus, JobField::Name);
     EXPECT_EQ(Transcript(t.prompter),
               L({QStringLiteral("message(error): A job with the name \"OFFICE\" already exists.")}));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 2);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 2);
 
     JobDialogState edit{JobDialogMode::Edit, shop, false, {}};
     ASSERT_TRUE(OpenJobForEdit(db, t.prompter, shop, edit.current));
@@ -412,12 +427,12 @@ TEST_F(JobsTest, AfterAFailedDefaultWriteASecondOkUpdatesInsteadOfAddingAgain) {
     JobFormResult r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(),
                                   state, v, 0, defaultJobId);
     EXPECT_FALSE(r.accepted);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
     store.exec(QStringLiteral("DROP TRIGGER `deny`"));
     r = SaveJobForm(db, t.prompter, settings, *settingsStore, t.ctx.userLocale, t.clock.today(), state, v, 0,
                     defaultJobId);
     EXPECT_TRUE(r.accepted) << r.message.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 1);
     EXPECT_EQ(defaultJobId, r.record.id);
 }
 
@@ -564,7 +579,9 @@ class RemoveJobTest : public JobsTest {
         return store.addRecord(job, employee, QDate(2026, 12, day),
                                {QTime(9, 0), {}, {}, QTime(17, 0), {}, {}});
     }
-    int records(int job) { return count(QStringLiteral("SELECT count(*) FROM `t3` WHERE `f1`=%1").arg(job)); }
+    int records(int job) {
+        return store.count(QStringLiteral("SELECT count(*) FROM `t3` WHERE `f1`=%1").arg(job));
+    }
 };
 
 TEST_F(RemoveJobTest, TheOnlyJobIsRefusedBeforeAnyQuestion) {

@@ -133,13 +133,23 @@ TEST(WindowPlacement, FitsIntoTheWorkArea) {
         {{-50, -40, 250, 160}, {0, 0, 300, 200}},
         // Only some sides stored: the rest come from the default rectangle.
         {{kNotSet, 10, kNotSet, kNotSet}, {150, 10, 850, 630}},
+        // Extreme stored sides: a window spanning more than an int can count
+        // is still exactly the work area, never a negative width.
+        {{-2147483647, -2147483647, 2147483647, 2147483647}, {0, 0, 1000, 700}},
+        // Sides in the wrong order cannot be a window: that axis takes the default.
+        {{2147483647, 2147483647, -2147483647, -2147483647}, {150, 70, 850, 630}},
+        {{500, 50, 100, 400}, {150, 50, 850, 400}},
+        {{2147483600, 2147483600, 2147483647, 2147483647}, {953, 653, 1000, 700}},
+        {{-2147483647, -2147483647, -2147483600, -2147483600}, {0, 0, 47, 47}},
     };
     for (const Case& c : cases) {
         const WindowRect r = ComputeWindowPlacement(area, c.stored);
-        EXPECT_EQ(r, c.want) << c.stored.left << "," << c.stored.top << "," << c.stored.right << "," << c.stored.bottom;
+        EXPECT_EQ(r, c.want) << c.stored.left << "," << c.stored.top << "," << c.stored.right << ","
+                             << c.stored.bottom;
     }
     // Unknown work area: 800 by 600.
-    EXPECT_EQ(ComputeWindowPlacement(QRect(), {kNotSet, kNotSet, kNotSet, kNotSet}), (WindowRect{120, 60, 680, 540}));
+    EXPECT_EQ(ComputeWindowPlacement(QRect(), {kNotSet, kNotSet, kNotSet, kNotSet}),
+              (WindowRect{120, 60, 680, 540}));
     // A work area not at the origin: the default is measured from the screen origin, then fitted.
     EXPECT_EQ(ComputeWindowPlacement(QRect(0, 40, 1000, 700), {kNotSet, kNotSet, kNotSet, kNotSet}),
               (WindowRect{150, 70, 850, 630}));

@@ -2,6 +2,7 @@
 #include "base/AppInfo.h"
 #include "base/StringTable.h"
 #include "store/DatabaseFile.h"
+#include "store/HolidayStore.h"
 #include "store/Versions.h"
 #include "support/TestContext.h"
 
@@ -69,6 +70,33 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     state.db.Finalize(nullptr);
     FinishStartUp(t.ctx, state);
     EXPECT_TRUE(t.prompter.calls.empty());
+}
+
+// The built-in holidays of a new database follow the user's region: only a
+// United States user gets the United States list, not a Canadian one.
+TEST(StartUp, NewDatabaseHolidaysFollowTheRegion) {
+    struct Case {
+        QLocale locale;
+        int code;
+        qsizetype holidays;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1, 6},
+        {QLocale(QLocale::English, QLocale::Canada), 2, 0},
+        {QLocale(QLocale::French, QLocale::Canada), 2, 0},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 44, 0},
+        {QLocale(QLocale::German, QLocale::Germany), 49, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.locale.name().toStdString();
+        const int code = regionCountryCode(c.locale.territory());
+        EXPECT_EQ(code, c.code) << name;
+        TestContext t(c.locale, code);
+        StartUpState state(t.ctx.userLocale);
+        ASSERT_TRUE(PrepareStartUp(t.ctx, state)) << name;
+        QList<_HOLIDAY_DEF> defs;
+        ASSERT_TRUE(LoadHolidayDefs(state.db, defs, nullptr)) << name;
+        EXPECT_EQ(defs.size(), c.holidays) << name;
+    }
 }
 
 TEST(StartUp, UnusableDatabasesAreRefusedAndLeftUntouched) {

@@ -1,4 +1,7 @@
 #include "grid/TimeInput.h"
+#include "hours/DayRow.h"
+
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"fi_FI", "13.05", 1, kNothing, TypedTime::Time, QTime(13, 5)},
                       TypedCase{"fr_CA", "13 h 05", 1, kNothing, TypedTime::Time, QTime(13, 5)},
                       TypedCase{"de_DE", "24", 1, kNothing, TypedTime::Unreadable, {}},
-                      TypedCase{"en_GB", "14:30:59", 1, kNothing, TypedTime::Time, QTime(14, 30)}));
+                      TypedCase{"en_GB", "14:30:59", 1, kNothing, TypedTime::Time, QTime(14, 30)},
+                      // Words the locale writes around a time are skipped.
+                      TypedCase{"bg_BG", "9.30 \xD1\x87.", 1, kNothing, TypedTime::Time, QTime(9, 30)},
+                      TypedCase{"zh_TW", "b21:45", 1, kNothing, TypedTime::Time, QTime(21, 45)},
+                      TypedCase{"nds_DE", "kl. 8.05", 4, kIn0930, TypedTime::Time, QTime(8, 5)}));
 
 TEST(TimeInput, ClockKindFollowsTheLocale) {
     EXPECT_TRUE(IsTwelveHourLocale(QLocale(QStringLiteral("en_US"))));
@@ -102,16 +109,36 @@ TEST(TimeInput, ClockKindFollowsTheLocale) {
     EXPECT_FALSE(IsTwelveHourLocale(QLocale(QStringLiteral("de_DE"))));
 }
 
-TEST(TimeInput, ShownTextReadsBackAsTheSameTime) {
-    for (const char* name : {"en_US", "en_GB", "de_DE", "fi_FI", "fr_CA", "ko_KR", "ar_EG", "ja_JP"}) {
-        const QLocale locale{QString::fromLatin1(name)};
-        for (int minutes = 0; minutes < 24 * 60; minutes += 7) {
+// Every locale Qt knows, and every minute of the day: what the grid shows in
+// a time cell reads back as that time, both when it is read as the row's
+// time and when it is committed again unchanged (Enter, Paste Line).
+TEST(TimeInput, ShownTextReadsBackAsTheSameTimeInEveryLocale) {
+    // Locales that write times alike behave alike: each way of writing is tried once.
+    QMap<QString, QLocale> ways;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString key = QStringList{locale.timeFormat(QLocale::ShortFormat), locale.amText(),
+                                        locale.pmText(), locale.zeroDigit()}
+                                .join(u'\x1f');
+        if (!ways.contains(key))
+            ways.insert(key, locale);
+    }
+    ASSERT_GT(ways.size(), 20);
+    int failures = 0;
+    for (const QLocale& locale : std::as_const(ways)) {
+        const std::string name = locale.name().toStdString();
+        for (int minutes = 0; minutes < 24 * 60 && failures < 40; ++minutes) {
             const QTime t(minutes / 60, minutes % 60);
-            const QString text = TimeCellText(t, locale);
-            ASSERT_EQ(ReadLocaleTime(text, locale), t) << name << " " << text.toStdString();
+            const QString shown = DayTimeText(DateTime::fromDateAndTime(QDate(2011, 6, 1), t), locale);
+            const QTime read = ReadLocaleTime(shown, locale);
             // Typed back into the cell, a shown time is never adjusted.
-            const TypedTime typed = ReadTypedTime(text, TimeColumnOut, kIn2330, locale);
-            ASSERT_EQ(typed.time, t) << name << " " << text.toStdString();
+            const TypedTime typed = ReadTypedTime(shown, TimeColumnOut, kIn2330, locale);
+            if (read != t || typed.kind != TypedTime::Time || typed.time != t) {
+                ++failures;
+                ADD_FAILURE() << name << " shows " << t.toString().toStdString() << " as \""
+                              << shown.toStdString() << "\", read back as " << read.toString().toStdString()
+                              << " and " << typed.time.toString().toStdString();
+            }
         }
     }
 }

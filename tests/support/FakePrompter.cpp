@@ -73,9 +73,10 @@ std::optional<QString> FakePrompter::openFileName(const QString& title, const QS
 }
 
 std::optional<QString> FakePrompter::saveFileName(const QString& title, const QString& suggestedPath,
-                                                  const QStringList& filters) {
+                                                  const QStringList& filters, const QString& defaultSuffix) {
     Call c{Kind::SaveFile, suggestedPath, title};
     c.filters = filters;
+    c.defaultSuffix = defaultSuffix;
     calls.push_back(c);
     return nextFile(files, title);
 }
@@ -97,7 +98,9 @@ void FakePrompter::beginWait() {
         maxWaitDepth = waitDepth;
 }
 
-void FakePrompter::endWait() { --waitDepth; }
+void FakePrompter::endWait() {
+    --waitDepth;
+}
 
 QStringList FakePrompter::texts(Kind kind) const {
     QStringList out;

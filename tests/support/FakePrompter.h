@@ -12,7 +12,7 @@
 // filled in advance. A call with an empty queue fails the running test and
 // answers as if the user had cancelled.
 class FakePrompter : public Prompter {
-public:
+  public:
     enum class Kind { Message, Question, Password, ConfirmWord, OpenFile, SaveFile, Folder, Sound };
     struct Call {
         Kind kind;
@@ -25,6 +25,7 @@ public:
         QString word;   // confirmation word
         QString okText; // confirmation OK text
         QStringList filters;
+        QString defaultSuffix; // save dialogs
         PromptSound sound = PromptSound::Error;
     };
 
@@ -45,7 +46,7 @@ public:
     std::optional<QString> openFileName(const QString& title, const QString& folder,
                                         const QStringList& filters) override;
     std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                        const QStringList& filters) override;
+                                        const QStringList& filters, const QString& defaultSuffix) override;
     std::optional<QString> folderName(const QString& title, const QString& folder) override;
     void sound(PromptSound kind) override;
     void beginWait() override;

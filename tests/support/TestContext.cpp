@@ -11,6 +11,7 @@ TestContext::TestContext(const QLocale& locale, int countryCode) {
     ctx.workArea = QRect(0, 0, 1000, 700);
     ctx.clock = &clock;
     ctx.prompter = &prompter;
+    ctx.clipboard = &clipboard;
     QDir root(dir.path());
     root.mkpath(QStringLiteral("appdata"));
     root.mkpath(QStringLiteral("documents"));

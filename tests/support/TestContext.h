@@ -1,16 +1,19 @@
 #pragma once
 
 #include "base/AppContext.h"
+#include "support/FakeClipboard.h"
 #include "support/FakePrompter.h"
 
 #include <QTemporaryDir>
 
 // A complete AppContext inside a temporary folder: its own settings file,
-// data, documents and temporary folders, a fixed clock and a scripted user.
+// data, documents and temporary folders, a fixed clock, a scripted user and a
+// clipboard in memory.
 struct TestContext {
     QTemporaryDir dir;
     FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
     FakePrompter prompter;
+    FakeClipboard clipboard;
     AppContext ctx;
 
     explicit TestContext(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates),

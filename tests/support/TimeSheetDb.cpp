@@ -17,6 +17,17 @@ QString Quoted(const QString& text) {
 }
 } // namespace
 
+int QueryCount(Database& db, const QString& sql) {
+    QString error;
+    const int rc = db.Query(sql, &error);
+    EXPECT_EQ(rc, Database::Row) << sql.toStdString() << ": " << error.toStdString();
+    int n = -1;
+    if (rc == Database::Row)
+        db.ColumnInt(0, n);
+    db.Finalize();
+    return n;
+}
+
 TimeSheetDb::TimeSheetDb(TestContext& t, const QString& fileName) : db(t.ctx.userLocale) {
     opened = OpenDatabase(db, t.path(fileName), CurrentDatabaseInfo(), 0, *t.ctx.clock, &openError);
     EXPECT_TRUE(opened) << openError.toStdString();

@@ -7,6 +7,10 @@
 #include <QTime>
 #include <optional>
 
+// The number that a query of one number (SELECT count(*) ...) gives; fails the
+// test and gives -1 when the query does not give a row.
+int QueryCount(Database& db, const QString& sql);
+
 // A fresh time sheet database inside a test context, with helpers that write
 // jobs, employees and day records the way the program stores them.
 class TimeSheetDb {
@@ -41,4 +45,6 @@ class TimeSheetDb {
 
     // Executes a statement and fails the test when it fails.
     int exec(const QString& sql);
+    // The number a query of one number gives (SELECT count(*) ...).
+    int count(const QString& sql) { return QueryCount(db, sql); }
 };

@@ -1,10 +1,10 @@
 #include "base/StringTable.h"
 #include "grid/ui/CEditColorScheme.h"
 #include "grid/ui/CThemePickerComboBox.h"
+#include "support/FakeClipboard.h"
 #include "support/FakePrompter.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QColorDialog>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ TEST(ThemePicker, CustomItemComesAndGoesWithTheEditedScheme) {
 }
 
 TEST(EditColorScheme, ChooserChangesApplyAtOnceAndCancelRestores) {
-    CEditColorScheme dialog(Theme(0));
+    FakeClipboard clipboard;
+    CEditColorScheme dialog(Theme(0), clipboard);
     dialog.show();
     QColorDialog* chooser = dialog.openColorChooser(_COLOR_SCHEME::SundayBackground);
     ASSERT_NE(chooser, nullptr);
@@ -91,9 +92,9 @@ TEST(EditColorScheme, ChooserChangesApplyAtOnceAndCancelRestores) {
 
 TEST(EditColorScheme, SchemeMenuCopiesPastesResetsAndDefaults) {
     FakePrompter prompter;
-    CEditColorScheme dialog(Theme(4));
+    FakeClipboard clipboard;
+    CEditColorScheme dialog(Theme(4), clipboard);
     dialog.setPrompter(&prompter);
-    QClipboard* clipboard = QGuiApplication::clipboard();
 
     auto menuState = [&] {
         QMenu menu;
@@ -103,7 +104,7 @@ TEST(EditColorScheme, SchemeMenuCopiesPastesResetsAndDefaults) {
             items << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (off)"));
         return items;
     };
-    clipboard->setText(QStringLiteral("FFFFFF, 141414, EEEEFF, 141478, DADAFF")); // five values
+    clipboard.setText(QStringLiteral("FFFFFF, 141414, EEEEFF, 141478, DADAFF")); // five values
     EXPECT_EQ(menuState(), (QStringList{"&Copy Color Scheme", "&Paste Color Scheme (off)", "-",
                                         "&Reset Color Scheme", "Set to &Default Color Scheme"}));
     EXPECT_FALSE(dialog.runSchemeCommand(CEditColorScheme::CmdPaste));
@@ -111,10 +112,10 @@ TEST(EditColorScheme, SchemeMenuCopiesPastesResetsAndDefaults) {
     EXPECT_EQ(dialog.scheme(), Theme(4));
 
     ASSERT_TRUE(dialog.runSchemeCommand(CEditColorScheme::CmdCopy));
-    EXPECT_EQ(clipboard->text(), SchemeToText(Theme(4)));
+    EXPECT_EQ(clipboard.content, SchemeToText(Theme(4)));
     EXPECT_EQ(menuState()[1], QStringLiteral("&Paste Color Scheme"));
 
-    clipboard->setText(SchemeToText(Theme(13)));
+    clipboard.setText(SchemeToText(Theme(13)));
     ASSERT_TRUE(dialog.runSchemeCommand(CEditColorScheme::CmdPaste));
     EXPECT_EQ(dialog.scheme(), Theme(13));
     ASSERT_TRUE(dialog.runSchemeCommand(CEditColorScheme::CmdDefault));

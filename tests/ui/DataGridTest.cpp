@@ -1,6 +1,6 @@
+#include "GridTestSupport.h"
 #include "app/MainWindowCore.h"
 #include "base/StringTable.h"
-#include "GridTestSupport.h"
 #include "support/FakePrompter.h"
 
 #include <QImage>
@@ -21,7 +21,7 @@ std::vector<ColumnDef> timeSheetColumns() {
 }
 
 class GridTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window = std::make_unique<QWidget>();
         window->resize(1000, 400);
@@ -75,8 +75,7 @@ TEST_F(GridTest, TwoFillColumnsWithTooLittleRoomKeep70AndScrollSideways) {
     EXPECT_EQ(grid->columnWidth(7), 70);
     EXPECT_EQ(grid->columnWidth(8), 70);
     EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(grid->horizontalScrollBar()->maximum(),
-              grid->columnLeft(8) + 70 - grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), grid->columnLeft(8) + 70 - grid->viewport()->width());
     EXPECT_EQ(grid->columnWidths()[7], 0);
 }
 
@@ -190,9 +189,10 @@ TEST_F(GridTest, RefusedEditsAreReportedOnlyForEnterSpaceDoubleClickAndAcceptedC
     key(Qt::Key_Return);
     key(Qt::Key_Space);
     doubleClick(vp(), cellCenter(3, 0));
-    EXPECT_EQ(owner.withoutQueries(), (QStringList{"EDIT_REFUSED 0,0", "EDIT_REFUSED 0,0", "CURSOR_MOVED 0,0 sel=0",
-                                                   "CURSOR_MOVED 3,0 sel=1", "SELCHANGE", "CURSOR_MOVED 3,0 sel=0",
-                                                   "CURSOR_MOVED 3,0 sel=1", "SELCHANGE", "EDIT_REFUSED 3,0"}));
+    EXPECT_EQ(owner.withoutQueries(),
+              (QStringList{"EDIT_REFUSED 0,0", "EDIT_REFUSED 0,0", "CURSOR_MOVED 0,0 sel=0",
+                           "CURSOR_MOVED 3,0 sel=1", "SELCHANGE", "CURSOR_MOVED 3,0 sel=0",
+                           "CURSOR_MOVED 3,0 sel=1", "SELCHANGE", "EDIT_REFUSED 3,0"}));
     EXPECT_FALSE(grid->isEditing());
 
     // The owner refuses a letter on a time column: no edit and no refusal notice.
@@ -320,8 +320,8 @@ TEST_F(GridTest, KeysAtTheEdgeStillBringTheCurrentCellIntoView) {
 
 TEST_F(GridTest, WheelTurnsShortOfANotchAddUp) {
     auto turn = [&](int delta) {
-        QWheelEvent e(QPointF(100, 100), QPointF(vp()->mapToGlobal(QPoint(100, 100))), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(100, 100), QPointF(vp()->mapToGlobal(QPoint(100, 100))), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(vp(), &e);
     };
     turn(-40);

@@ -5,14 +5,19 @@
 #include "store/Employees.h"
 #include "store/Jobs.h"
 #include "support/TestContext.h"
+#include "support/TimeSheetDb.h"
+#include "support/WaitUntil.h"
+#include "tests/ui/GridTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -34,15 +39,20 @@ void typeText(QWidget* w, const QString& text) {
     }
 }
 
-// Answers the next modal dialog that opens with `act`.
-void whenDialogOpens(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(0, [act] {
+// Answers the next modal dialog that opens with `act`; gives up (and fails
+// the test) when none opens within a few seconds.
+void whenDialogOpens(std::function<void(QWidget*)> act, QDeadlineTimer deadline = QDeadlineTimer(5000)) {
+    QTimer::singleShot(1, [act, deadline] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            whenDialogOpens(act);
+        if (modal) {
+            act(modal);
             return;
         }
-        act(modal);
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << "no dialog opened";
+            return;
+        }
+        whenDialogOpens(act, deadline);
     });
 }
 
@@ -91,6 +101,20 @@ void typeTime(CHourlogDlg& w, int row, int column, const QString& text) {
 }
 } // namespace
 
+namespace {
+// The enabled state of a More menu item, looked up by its text in the menu or its sub-menus.
+std::optional<bool> menuItemEnabled(QMenu* menu, Str text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text() == S(text))
+            return a->isEnabled();
+        if (a->menu())
+            if (auto found = menuItemEnabled(a->menu(), text))
+                return found;
+    }
+    return std::nullopt;
+}
+} // namespace
+
 TEST(MainWindow, FreshDatabaseOpensTheFirstRunJobDialogAndCancelEndsTheProgram) {
     TestContext t;
     StartUpState state(t.ctx.userLocale);
@@ -99,8 +123,9 @@ TEST(MainWindow, FreshDatabaseOpensTheFirstRunJobDialogAndCancelEndsTheProgram) 
     QString seenTitle;
     whenDialogOpens([&](QWidget* dlg) {
         seenTitle = dlg->windowTitle();
-        // Leave it up long enough for its first-run message.
-        QTimer::singleShot(300, dlg, [dlg] { static_cast<QDialog*>(dlg)->reject(); });
+        // Leave it up until it has shown its first-run message.
+        EXPECT_TRUE(WaitUntil([&] { return !t.prompter.messages().isEmpty(); }));
+        static_cast<QDialog*>(dlg)->reject();
     });
     EXPECT_FALSE(w.initialize());
     EXPECT_TRUE(seenTitle.startsWith(QStringLiteral("Add New Job"))) << seenTitle.toStdString();
@@ -137,11 +162,7 @@ TEST(MainWindow, TypedTimesShowTheRowHoursAndTheMonthTotals) {
     EXPECT_TRUE(w.statusText(4).startsWith(QStringLiteral("Over: ")));
 
     // What the grid shows is what was stored.
-    ASSERT_EQ(o.state.db.Query(QStringLiteral("SELECT count(*) FROM `t3`")), 1);
-    int records = 0;
-    o.state.db.ColumnInt(0, records);
-    o.state.db.Finalize();
-    EXPECT_EQ(records, 1);
+    EXPECT_EQ(QueryCount(o.state.db, QStringLiteral("SELECT count(*) FROM `t3`")), 1);
 }
 
 TEST(MainWindow, LockedSheetRefusesTypingFlashesAndUnlocksWithoutReloading) {
@@ -262,9 +283,58 @@ TEST(MainWindow, TheLastEmployeeStaysSelectedBehindTheStartPage) {
     EXPECT_EQ(w.employeeList()->currentData().toInt(), o.bobId);
     w.accept();
     EXPECT_EQ(o.state.settings.selEmployeeId, o.bobId);
-    // Removing from the start page does nothing.
+}
+
+// The employee "-" and "..." buttons follow the More menu's Remove Employee
+// and Edit Employee: off on the start page, where the commands only beep.
+TEST(MainWindow, EmployeeButtonsFollowTheMoreMenu) {
+    Office o;
+    o.state.settings.selEmployeeId = o.annId;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    w.show();
+    auto button = [&](const QString& text) {
+        // The second of each ("+", "-", "...") belongs to the employees.
+        QList<QPushButton*> found;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == text)
+                found << b;
+        std::sort(found.begin(), found.end(), [&](QPushButton* a, QPushButton* b) {
+            return a->mapTo(&w, QPoint()).x() < b->mapTo(&w, QPoint()).x();
+        });
+        return found.size() == 2 ? found[1] : nullptr;
+    };
+    QPushButton* remove = button(QStringLiteral("-"));
+    QPushButton* edit = button(QStringLiteral("..."));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(edit, nullptr);
+
+    struct State {
+        const char* what;
+        bool removeOn, editOn;
+    };
+    auto expect = [&](const State& s) {
+        auto menu = w.buildMoreMenu();
+        EXPECT_EQ(remove->isEnabled(), s.removeOn) << s.what;
+        EXPECT_EQ(edit->isEnabled(), s.editOn) << s.what;
+        EXPECT_EQ(menuItemEnabled(menu.get(), Str::MenuRemoveEmployee), s.removeOn) << s.what;
+        EXPECT_EQ(menuItemEnabled(menu.get(), Str::MenuEditEmployee), s.editOn) << s.what;
+    };
+    EXPECT_TRUE(w.onStartPage());
+    EXPECT_EQ(w.employeeList()->currentData().toInt(), o.annId);
+    expect({"start page", false, false});
+    // Run anyway (as a shortcut would), the commands beep and change nothing.
     w.removeEmployee();
-    EXPECT_TRUE(o.t.prompter.calls.empty());
+    w.editEmployee();
+    EXPECT_EQ(o.t.prompter.count(FakePrompter::Kind::Sound), 2);
+    EXPECT_EQ(o.t.prompter.calls.size(), 2u);
+
+    ASSERT_TRUE(w.selectEmployee(o.annId));
+    expect({"open sheet", true, true});
+    ASSERT_TRUE(w.selectEmployee(o.bobId));
+    expect({"locked sheet", true, false});
+    w.logoff();
+    expect({"after log off", false, false});
 }
 
 TEST(MainWindow, EnterPressesTheFocusedButton) {
@@ -284,20 +354,6 @@ TEST(MainWindow, EnterPressesTheFocusedButton) {
     EXPECT_EQ(w.shownDate(), QDate(2026, 12, 9));
 }
 
-namespace {
-// The enabled state of a More menu item, looked up by its text in the menu or its sub-menus.
-std::optional<bool> menuItemEnabled(QMenu* menu, Str text) {
-    for (QAction* a : menu->actions()) {
-        if (a->text() == S(text))
-            return a->isEnabled();
-        if (a->menu())
-            if (auto found = menuItemEnabled(a->menu(), text))
-                return found;
-    }
-    return std::nullopt;
-}
-} // namespace
-
 TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
     Office o;
     CHourlogDlg w(o.t.ctx, o.state);
@@ -308,16 +364,16 @@ TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
         bool onLockedSheet;
     };
     const Item items[] = {
-        {Str::MenuPreferences, true, true},     {Str::MenuResetColumns, false, true},
-        {Str::MenuAbout, true, true},           {Str::MenuAddJob, true, true},
-        {Str::MenuExport, true, true},
-        {Str::MenuEditEmployee, false, false},  {Str::MenuAddEmployee, true, true},
-        {Str::MenuRemoveEmployee, false, true}, {Str::MenuForceRemoval, false, true},
-        {Str::MenuEnterPassword, false, true},  {Str::MenuLogoff, false, true},
-        {Str::MenuPrint, false, true},          {Str::PrintMenuSavePdf, false, true},
-        {Str::MenuManual, true, true},          {Str::MenuFeedback, true, true},
-        {Str::MenuUpdates, true, true},         {Str::MenuBugReport, true, true},
-        {Str::MenuJobPrintEmpty, true, true},   {Str::MenuEmpPrintEmpty, true, true},
+        {Str::MenuPreferences, true, true},   {Str::MenuResetColumns, false, true},
+        {Str::MenuAbout, true, true},         {Str::MenuAddJob, true, true},
+        {Str::MenuExport, true, true},        {Str::MenuEditEmployee, false, false},
+        {Str::MenuAddEmployee, true, true},   {Str::MenuRemoveEmployee, false, true},
+        {Str::MenuForceRemoval, false, true}, {Str::MenuEnterPassword, false, true},
+        {Str::MenuLogoff, false, true},       {Str::MenuPrint, false, true},
+        {Str::PrintMenuSavePdf, false, true}, {Str::MenuManual, true, true},
+        {Str::MenuFeedback, true, true},      {Str::MenuUpdates, true, true},
+        {Str::MenuBugReport, true, true},     {Str::MenuJobPrintEmpty, true, true},
+        {Str::MenuEmpPrintEmpty, true, true},
     };
     auto start = w.buildMoreMenu();
     ASSERT_TRUE(w.selectEmployee(o.bobId));
@@ -326,4 +382,156 @@ TEST(MainWindow, MoreMenuFollowsTheViewAndTheLock) {
         EXPECT_EQ(menuItemEnabled(start.get(), i.text), i.onStartPage) << StringTable::name(i.text);
         EXPECT_EQ(menuItemEnabled(locked.get(), i.text), i.onLockedSheet) << StringTable::name(i.text);
     }
+}
+
+namespace {
+// How a line command reaches the window: its item in the cell menu, or its
+// shortcut typed on the grid.
+enum class Way { Menu, Shortcut };
+
+void runLineCommand(CHourlogDlg& w, Way way, int code, int row) {
+    ASSERT_TRUE(w.grid()->setCurrentCell(row, SheetColTimeIn));
+    if (way == Way::Menu) {
+        w.grid()->setMenuRunner([code](QMenu& menu, const QPoint&) -> QAction* {
+            for (QAction* a : menu.actions())
+                if (!a->isSeparator() && a->data().toInt() == code)
+                    return a;
+            return nullptr;
+        });
+        w.grid()->openCellMenu(row, SheetColTimeIn, QPoint());
+        return;
+    }
+    const struct {
+        int code;
+        Qt::Key key;
+    } keys[] = {
+        {SheetCmdCutLine, Qt::Key_X}, {SheetCmdPasteLine, Qt::Key_V}, {SheetCmdDuplicateLine, Qt::Key_D}};
+    for (const auto& k : keys)
+        if (k.code == code) {
+            const Qt::KeyboardModifiers mods =
+                code == SheetCmdDuplicateLine ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier;
+            w.grid()->setFocus();
+            QTest::keyClick(w.grid(), k.key, mods);
+            return;
+        }
+    FAIL() << "no shortcut for command " << code;
+}
+
+QStringList rowTimes(CHourlogDlg& w, int row) {
+    return {w.grid()->cellText(row, SheetColTimeIn), w.grid()->cellText(row, SheetColTimeOut),
+            w.grid()->cellText(row, SheetColHours)};
+}
+} // namespace
+
+// Every line command shows its result at once in the grid's cells and the
+// month total, whether it came from the cell menu or from its shortcut; no
+// event has to run in between.
+TEST(MainWindow, LineCommandsShowTheirResultAtOnce) {
+    for (Way way : {Way::Menu, Way::Shortcut}) {
+        SCOPED_TRACE(way == Way::Menu ? "cell menu" : "shortcut");
+        Office o;
+        CHourlogDlg w(o.t.ctx, o.state);
+        ASSERT_TRUE(w.initialize());
+        showActive(&w);
+        ASSERT_TRUE(w.selectEmployee(o.annId));
+        typeTime(w, 8, SheetColTimeIn, QStringLiteral("9:00"));
+        typeTime(w, 8, SheetColTimeOut, QStringLiteral("17:30"));
+        const QStringList worked = {QStringLiteral("9:00 AM"), QStringLiteral("5:30 PM"),
+                                    QStringLiteral("8.5")};
+        const QStringList blank = {QString(), QString(), QString()};
+        ASSERT_EQ(rowTimes(w, 8), worked);
+        ASSERT_EQ(w.statusText(3), QStringLiteral("Total: 8.5 hrs"));
+
+        runLineCommand(w, way, SheetCmdDuplicateLine, 8); // onto the next day
+        EXPECT_EQ(rowTimes(w, 9), worked);
+        EXPECT_EQ(w.statusText(3), QStringLiteral("Total: 17 hrs"));
+
+        runLineCommand(w, way, SheetCmdCutLine, 8);
+        EXPECT_EQ(rowTimes(w, 8), blank);
+        EXPECT_EQ(w.statusText(3), QStringLiteral("Total: 8.5 hrs"));
+
+        runLineCommand(w, way, SheetCmdPasteLine, 14); // a Tuesday, as the cut day
+        EXPECT_EQ(rowTimes(w, 14), worked);
+        EXPECT_EQ(w.statusText(3), QStringLiteral("Total: 17 hrs"));
+
+        // Clear Line has neither item nor key; the window runs it as any command.
+        DataGridNotify clear;
+        clear.code = DGN_COMMAND;
+        clear.command = SheetCmdClearLine;
+        clear.row = 9;
+        clear.column = SheetColTimeIn;
+        EXPECT_EQ(w.onGridNotify(clear), 1);
+        EXPECT_EQ(rowTimes(w, 9), blank);
+        EXPECT_EQ(w.statusText(3), QStringLiteral("Total: 8.5 hrs"));
+
+        // Enter on the cut row's cell now has nothing stale to write back.
+        ASSERT_TRUE(w.grid()->setCurrentCell(8, SheetColTimeIn));
+        key(w.grid(), Qt::Key_Return);
+        ASSERT_NE(w.grid()->editorIfEditing(), nullptr);
+        key(w.grid()->editorIfEditing(), Qt::Key_Return);
+        EXPECT_TRUE(WaitUntil([&] { return w.statusText(3) == QStringLiteral("Total: 8.5 hrs"); }));
+        EXPECT_EQ(QueryCount(o.state.db, QStringLiteral("SELECT count(*) FROM `t3`")), 1);
+        EXPECT_EQ(o.t.prompter.count(FakePrompter::Kind::Sound), 0);
+    }
+}
+
+// Whatever brings back the start page (log off, removing the shown employee)
+// leaves no name, job or total of the sheet that went in the status bar.
+TEST(MainWindow, TheStartPageClearsTheStatusBar) {
+    Office o;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    w.show();
+    auto sheetPanes = [&] {
+        QStringList panes;
+        for (int i = 0; i < 6; ++i)
+            panes << w.statusText(i);
+        return panes;
+    };
+    const QStringList empty(6, QString());
+
+    ASSERT_TRUE(w.selectEmployee(o.annId));
+    typeTime(w, 3, SheetColTimeIn, QStringLiteral("9:00"));
+    typeTime(w, 3, SheetColTimeOut, QStringLiteral("10:00"));
+    ASSERT_EQ(w.statusText(1), QStringLiteral("Ann Lee"));
+    w.logoff();
+    EXPECT_EQ(sheetPanes(), empty);
+
+    ASSERT_TRUE(w.selectEmployee(o.annId));
+    ASSERT_EQ(w.statusText(3), QStringLiteral("Total: 1 hr"));
+    o.t.prompter.confirmations = {true};
+    w.removeEmployee();
+    EXPECT_TRUE(o.t.prompter.drained());
+    EXPECT_TRUE(w.onStartPage());
+    EXPECT_EQ(w.employeeList()->findData(o.annId), -1);
+    EXPECT_EQ(sheetPanes(), empty);
+}
+
+// CAPS and NUM follow the lock keys pressed in the window. The offscreen
+// platform cannot be asked for the lock state, so the window counts presses.
+TEST(MainWindow, CapsAndNumShowWhileTheirLocksAreOn) {
+    Office o;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    showActive(&w);
+    ASSERT_TRUE(w.selectEmployee(o.annId));
+    QWindow* window = w.windowHandle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(w.statusText(6), QString());
+    EXPECT_EQ(w.statusText(7), QString());
+
+    QTest::keyClick(window, Qt::Key_CapsLock);
+    EXPECT_EQ(w.statusText(6), QStringLiteral("CAPS"));
+    EXPECT_EQ(w.statusText(7), QString());
+    QTest::keyClick(window, Qt::Key_NumLock);
+    EXPECT_EQ(w.statusText(7), QStringLiteral("NUM"));
+    // They stay on the start page, where every other pane is empty.
+    w.logoff();
+    EXPECT_EQ(w.statusText(6), QStringLiteral("CAPS"));
+    EXPECT_EQ(w.statusText(7), QStringLiteral("NUM"));
+    QTest::keyClick(window, Qt::Key_CapsLock);
+    EXPECT_EQ(w.statusText(6), QString());
+    EXPECT_EQ(w.statusText(7), QStringLiteral("NUM"));
+    QTest::keyClick(window, Qt::Key_NumLock);
+    EXPECT_EQ(w.statusText(7), QString());
 }

@@ -1,13 +1,13 @@
 #include "app/Preferences.h"
-#include "base/StringTable.h"
 #include "app/ui/CEdit2.h"
 #include "app/ui/CPreferences.h"
+#include "base/StringTable.h"
 #include "store/DatabaseFile.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,7 +20,8 @@ TEST(GeneralPreferences, ShowsCurrentValuesAndWritesBothOnOk) {
     s.requireReturnInGrid = true;
     Database db(t.ctx.userLocale);
     QString error;
-    ASSERT_TRUE(OpenDatabase(db, t.path(QStringLiteral("db.qmkhldb")), CurrentDatabaseInfo(), 1, t.clock, &error));
+    ASSERT_TRUE(
+        OpenDatabase(db, t.path(QStringLiteral("db.qmkhldb")), CurrentDatabaseInfo(), 1, t.clock, &error));
 
     CPreferencesSheet sheet;
     auto* page = new CSettingsGeneral(t.ctx, s, db);
@@ -50,7 +51,8 @@ TEST(GeneralPreferences, FailedWriteIsReportedAndValuesStayInEffect) {
     EXPECT_TRUE(s.autoLoadLastEmployee);
     EXPECT_TRUE(s.requireReturnInGrid);
     ASSERT_EQ(t.prompter.messages().size(), 1);
-    EXPECT_TRUE(t.prompter.messages()[0].startsWith(QStringLiteral("ERROR: Failed to save data in the System Registry.")));
+    EXPECT_TRUE(t.prompter.messages()[0].startsWith(
+        QStringLiteral("ERROR: Failed to save data in the System Registry.")));
 }
 
 TEST(GeneralPreferences, CompactReportsAClosedDatabase) {
@@ -58,7 +60,8 @@ TEST(GeneralPreferences, CompactReportsAClosedDatabase) {
     Database db(t.ctx.userLocale);
     EXPECT_FALSE(CompactDatabase(db, t.ctx));
     ASSERT_EQ(t.prompter.messages().size(), 1);
-    EXPECT_TRUE(t.prompter.messages()[0].startsWith(QStringLiteral("ERROR: Failed to compact the database, contact developers at ")));
+    EXPECT_TRUE(t.prompter.messages()[0].startsWith(
+        QStringLiteral("ERROR: Failed to compact the database, contact developers at ")));
     EXPECT_TRUE(t.prompter.messages()[0].endsWith(QStringLiteral("\n\nNo open database")));
     EXPECT_EQ(t.prompter.maxWaitDepth, 1);
     EXPECT_EQ(t.prompter.waitDepth, 0);

@@ -1,11 +1,9 @@
 #include "app/ui/SingleInstance.h"
+#include "support/WaitUntil.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(SingleInstance, ASecondStartHandsOverToTheFirstAndEnds) {
@@ -17,13 +15,7 @@ TEST(SingleInstance, ASecondStartHandsOverToTheFirstAndEnds) {
 
     SingleInstance second(dir.path());
     EXPECT_FALSE(second.claim());
-    QElapsedTimer waited;
-    waited.start();
-    while (activations == 0 && waited.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    EXPECT_TRUE(WaitUntil([&] { return activations > 0; }));
     EXPECT_EQ(activations, 1);
 }
 

@@ -63,7 +63,8 @@ TEST_F(StartPage, EmptyListShowsTheEmptyTitleAndTheLink) {
                              QFont f = QApplication::font("QMessageBox");
                              f.setBold(true);
                              return f;
-                         }()).horizontalAdvance(S(Str::GridStartEmptyTitle));
+                         }())
+                             .horizontalAdvance(S(Str::GridStartEmptyTitle));
     EXPECT_EQ(p.title.width(), expected);
 }
 

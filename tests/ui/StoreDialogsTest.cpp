@@ -1,27 +1,26 @@
 #include "base/Settings.h"
 #include "base/StringTable.h"
 #include "grid/ui/CThemePickerComboBox.h"
+#include "hours/ui/CAddSite.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
 #include "store/ui/CAddEmployee.h"
-#include "hours/ui/CAddSite.h"
 #include "store/ui/CConfirmation.h"
 #include "store/ui/CEditEmployee.h"
 #include "store/ui/CForceRemoveDlg.h"
 #include "store/ui/CPassword.h"
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
+#include "support/WaitUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -44,12 +43,6 @@ void Show(QWidget& w) {
     w.show();
     w.activateWindow();
     QApplication::processEvents();
-}
-
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // The widgets Tab reaches, in chain order, must read like the layout: left to
@@ -103,13 +96,6 @@ class StoreDialogs : public ::testing::Test {
     Database& db = store.db;
     Settings settings;
 
-    int count(const QString& sql) {
-        EXPECT_EQ(db.Query(sql), Database::Row);
-        int n = -1;
-        db.ColumnInt(0, n);
-        db.Finalize();
-        return n;
-    }
     int addEmployee(const QString& first, const QString& last, const QString& password) {
         const EmployeeFormResult r = AddEmployee(db, t.prompter, {last, first, password});
         EXPECT_TRUE(r.accepted);
@@ -208,7 +194,7 @@ TEST_F(StoreDialogs, AddEmployeeRefusesTheSameNameInAnotherCase) {
     EXPECT_TRUE(dialog.firstNameEdit()->hasFocus());
     EXPECT_EQ(t.prompter.messages(),
               QStringList{QStringLiteral("An employee with the name \"ANN lee\" already exists.")});
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t1`")), 1);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t1`")), 1);
 
     Type(dialog.lastNameEdit(), QStringLiteral("Lee-Park"));
     PressKey(dialog.lastNameEdit(), Qt::Key_Return);
@@ -342,7 +328,7 @@ TEST_F(StoreDialogs, JobOkFocusesTheFieldOfTheFirstFailingCheck) {
         EXPECT_EQ(t.prompter.messages(), QStringList{S(c.message)});
         EXPECT_EQ(QApplication::focusWidget(), c.focus(dialog));
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `t2`")), 0);
+    EXPECT_EQ(store.count(QStringLiteral("SELECT count(*) FROM `t2`")), 0);
 }
 
 TEST_F(StoreDialogs, JobAddWritesTheRowTheDefaultsAndTheDefaultJob) {
@@ -436,7 +422,7 @@ TEST_F(StoreDialogs, JobAddWritesTheRowTheDefaultsAndTheDefaultJob) {
     EXPECT_EQ(first.holidayHoursEdit()->text(), QStringLiteral("7.50"));
     Show(first);
     EXPECT_TRUE(t.prompter.calls.empty());
-    Wait(250);
+    EXPECT_TRUE(WaitUntil([&] { return !t.prompter.calls.empty(); }));
     EXPECT_EQ(Transcript(t.prompter),
               QStringList{QStringLiteral("message(information): ") + S(Str::JobFirstRun)});
 }

@@ -1,4 +1,6 @@
-#include "app/ui/QtTextClipboard.h"
+#include "base/ui/QtTextClipboard.h"
+
+#include "base/AppContext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,4 +23,9 @@ std::optional<QString> QtTextClipboard::text() const {
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
+}
+
+TextClipboard& ClipboardOf(const AppContext& ctx) {
+    static QtTextClipboard system;
+    return ctx.clipboard ? *ctx.clipboard : system;
 }
