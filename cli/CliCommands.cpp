@@ -10,8 +10,8 @@
 #include "exchange/Backups.h"
 #include "exchange/CsvExport.h"
 #include "exchange/DatabaseExport.h"
-#include "exchange/Import.h"
 #include "exchange/ExportChoices.h"
+#include "exchange/Import.h"
 #include "exchange/Printout.h"
 #include "exchange/Zip.h"
 #include "exchange/ui/PdfPrintout.h"
@@ -30,9 +30,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLockFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -586,7 +586,8 @@ int cmdBackup(Session& s, const Args& a) {
                                ? QFileInfo(a.value(QStringLiteral("to"))).absoluteFilePath()
                                : BackupsFolder(s.ctx);
     if (!QDir().mkpath(folder)) {
-        s.err << "error: the backups folder " << QDir::toNativeSeparators(folder) << " cannot be made" << Qt::endl;
+        s.err << "error: the backups folder " << QDir::toNativeSeparators(folder) << " cannot be made"
+              << Qt::endl;
         return CliFailed;
     }
 
@@ -596,7 +597,8 @@ int cmdBackup(Session& s, const Args& a) {
     const QDate today = s.ctx.clock->today();
     QString archive;
     if (!FindFreeBackupName(folder, today, s.ctx.userLocale, &archive)) {
-        s.err << "error: every backup name of today is taken in " << QDir::toNativeSeparators(folder) << Qt::endl;
+        s.err << "error: every backup name of today is taken in " << QDir::toNativeSeparators(folder)
+              << Qt::endl;
         return CliFailed;
     }
     QString error;
@@ -635,7 +637,8 @@ int cmdBackup(Session& s, const Args& a) {
 // the database is replaced, so that the program cannot start meanwhile.
 std::unique_ptr<QLockFile> claimProgramLock(const AppContext& ctx) {
     auto lock = std::make_unique<QLockFile>(
-        QDir(ctx.appDataFolder).filePath(QString::fromLatin1(AppInfo::kInstanceKey) + QStringLiteral(".lock")));
+        QDir(ctx.appDataFolder)
+            .filePath(QString::fromLatin1(AppInfo::kInstanceKey) + QStringLiteral(".lock")));
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
@@ -667,8 +670,9 @@ int cmdImport(Session& s, const Args& a) {
     state.settings = s.settings;
     state.databasePath = s.databasePath;
     if (backUp && !openDatabase(s, state.db)) {
-        s.err << "error: the current database cannot be backed up; import with --no-backup to replace it anyway"
-              << Qt::endl;
+        s.err
+            << "error: the current database cannot be backed up; import with --no-backup to replace it anyway"
+            << Qt::endl;
         return CliFailed;
     }
     ImportServices services = MakeImportServices(s.ctx, state);
@@ -839,14 +843,14 @@ QString CliHelpText() {
                           "        --out FILE.html|FILE.pdf\n"
                           "                        the printed time sheet page, or a PDF of it\n"
                           "  backup [--to FOLDER] [--keep N]\n"
-        "                        an archive of the database in the backups folder, then\n"
-        "                        the oldest backups beyond N are removed (0 keeps all);\n"
-        "                        safe while the program is running\n"
-        "  import FILE [--no-backup]\n"
-        "                        replaces the database with FILE (a database or an\n"
-        "                        exported archive) after a backup; refused while the\n"
-        "                        program is running on that database\n"
-        "  holidays [--year YYYY]  the holidays and their dates in a year\n"
+                          "                        an archive of the database in the backups folder, then\n"
+                          "                        the oldest backups beyond N are removed (0 keeps all);\n"
+                          "                        safe while the program is running\n"
+                          "  import FILE [--no-backup]\n"
+                          "                        replaces the database with FILE (a database or an\n"
+                          "                        exported archive) after a backup; refused while the\n"
+                          "                        program is running on that database\n"
+                          "  holidays [--year YYYY]  the holidays and their dates in a year\n"
                           "\n"
                           "Options:\n"
                           "  --db PATH             the database file to use\n"

@@ -3,6 +3,7 @@
 // the Export dialog for the same input.
 
 #include "app/MainWindowCore.h"
+#include "base/AppInfo.h"
 #include "exchange/CsvExport.h"
 #include "exchange/Printout.h"
 #include "exchange/Zip.h"
@@ -22,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ class CliTest : public ::testing::Test {
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        env.insert(QStringLiteral("QM_CLI_NOW"), QStringLiteral("2026-12-12T10:30:00"));
+        env.insert(QStringLiteral("QM_CLI_NOW"), now);
         p.setProcessEnvironment(env);
         p.start(QString::fromLatin1(QM_CLI_PATH), args);
         if (!input.isEmpty())
@@ -64,6 +66,7 @@ class CliTest : public ::testing::Test {
 
     TestContext t;
     QString home;
+    QString now = QStringLiteral("2026-12-12T10:30:00");
 };
 
 // A month with a holiday, a mandatory lunch and overtime.
@@ -432,13 +435,85 @@ TEST_F(CliTest, ErrorsHaveAMessageAndAStatus) {
     EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("x.csv"))));
 }
 
+TEST_F(CliTest, BackupNamesPrunesAndImportsBack) {
+    MonthFixture f(t);
+    f.sheet.db.Close(nullptr);
+    const QString backups = t.path(QStringLiteral("backups"));
+    QDir().mkpath(backups);
+    QFile other(QDir(backups).filePath(QStringLiteral("other.zip")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not a backup");
+    other.close();
+
+    for (int i = 0; i < 3; ++i) {
+        now = QStringLiteral("2026-12-12T10:3%1:00").arg(i);
+        const CliRun r =
+            cli({QStringLiteral("--db"), f.path, QStringLiteral("backup"), QStringLiteral("--to"), backups,
+                 QStringLiteral("--keep"), QStringLiteral("2")});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    }
+    // Today's name, then " (2)" and " (3)"; the oldest of three went, the
+    // unrelated file stays.
+    QStringList names = QDir(backups).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names.size(), 3) << names.join(u' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("other.zip")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Quillmark_Hourlog_Dec_12_2026 (2).zip")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Quillmark_Hourlog_Dec_12_2026 (3).zip")));
+    const QString archive = QDir(backups).filePath(QStringLiteral("Quillmark_Hourlog_Dec_12_2026 (3).zip"));
+    QStringList entries;
+    ASSERT_TRUE(UnzipAll(archive, QString(), &entries));
+    EXPECT_EQ(entries, QStringList{QStringLiteral("Quillmark_Hourlog_Dec_12_2026.db")});
+    const CliRun info = cli({QStringLiteral("info"), archive});
+    EXPECT_EQ(info.status, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Day records: 4")));
+    EXPECT_FALSE(info.out.contains(QStringLiteral("Last backup or export: never")));
+
+    // The program's own database (no --db) is replaced by the backup after a
+    // backup of its own, and never while the program runs on it.
+    const QString data = home + QStringLiteral("/data/from Velmont/Quillmark - Time Sheet");
+    QDir().mkpath(data);
+    {
+        TestContext other2;
+        TimeSheetDb fresh(other2);
+        TimeSheetDb::Job job;
+        job.name = QStringLiteral("Other");
+        fresh.addJob(job);
+        fresh.db.Close(nullptr);
+        ASSERT_TRUE(QFile::copy(other2.path(QStringLiteral("timesheet.qmkhldb")),
+                                data + QStringLiteral("/QMK_time_sheet_db.qmkhldb")));
+    }
+    {
+        QLockFile running(data + QLatin1Char('/') + QLatin1String(AppInfo::kInstanceKey) +
+                          QStringLiteral(".lock"));
+        ASSERT_TRUE(running.tryLock(0));
+        const CliRun refused = cli({QStringLiteral("import"), archive});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("is running"))) << refused.err.toStdString();
+        EXPECT_EQ(cli({QStringLiteral("jobs")}).out, QStringLiteral("1\tOther\n"));
+    }
+    const CliRun imported = cli({QStringLiteral("import"), archive});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(cli({QStringLiteral("jobs")}).out,
+              QStringLiteral("%1\tAcme \"Plumbing\", Inc.\n").arg(f.jobId));
+    const QStringList own = QDir(home + QStringLiteral("/Documents/Quillmark - Time Sheet - Backups"))
+                                .entryList({QStringLiteral("*.zip")}, QDir::Files);
+    EXPECT_EQ(own.size(), 1) << "the replaced database is backed up first";
+
+    // A file that holds no database changes nothing.
+    const CliRun bad = cli({QStringLiteral("import"), t.path(QStringLiteral("backups/other.zip"))});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(cli({QStringLiteral("jobs")}).out,
+              QStringLiteral("%1\tAcme \"Plumbing\", Inc.\n").arg(f.jobId));
+}
+
 TEST_F(CliTest, VersionAndHelp) {
     const CliRun version = cli({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QStringLiteral("quillmark-cli 1.2.3\n"));
     const CliRun help = cli({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"info", "jobs", "employees", "hours", "export-csv", "holidays"})
+    for (const char* command :
+         {"info", "jobs", "employees", "hours", "export-csv", "print", "backup", "import", "holidays"})
         EXPECT_TRUE(help.out.contains(QLatin1String(command))) << command;
 }
 
