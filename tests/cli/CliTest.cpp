@@ -425,8 +425,9 @@ TEST_F(CliTest, ErrorsHaveAMessageAndAStatus) {
         EXPECT_EQ(r.status, c.status) << c.args.join(u' ').toStdString() << "\n" << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << c.args.join(u' ').toStdString() << "\n"
                                                               << r.err.toStdString();
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_TRUE(r.out.contains(QStringLiteral("Total:"))) << r.out.toStdString();
+        }
     }
     // A refused file is left exactly as it was.
     QFile file(damaged);

@@ -319,8 +319,9 @@ TEST(ImportFlow, BackupFolderProblemsAndDeclinedConfirmation) {
         EXPECT_EQ(out.result, ImportResult::Failed) << c.what;
         EXPECT_EQ(out.focus, c.focus) << c.what;
         ASSERT_EQ(t.prompter.calls.size(), 1u) << c.what;
-        if (!c.firstCall.isEmpty())
+        if (!c.firstCall.isEmpty()) {
             EXPECT_EQ(Transcript(t.prompter).first(), c.firstCall) << c.what;
+        }
         EXPECT_TRUE(rig.backups.isEmpty()) << c.what;
         EXPECT_EQ(rig.databaseBytes(), before) << c.what;
         EXPECT_TRUE(rig.db.IsOpen()) << c.what;

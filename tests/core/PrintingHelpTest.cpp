@@ -97,10 +97,12 @@ TEST(PrintingPage, LeavingChecksInOrder) {
         EXPECT_EQ(check.focus, c.focus) << c.what;
         EXPECT_EQ(Joined(Transcript(t.prompter)).toStdString(), Joined(c.transcript).toStdString()) << c.what;
         EXPECT_TRUE(t.prompter.drained()) << c.what;
-        for (const FakePrompter::Call& call : t.prompter.calls)
-            if (call.kind == FakePrompter::Kind::Question)
+        for (const FakePrompter::Call& call : t.prompter.calls) {
+            if (call.kind == FakePrompter::Kind::Question) {
                 EXPECT_TRUE(call.buttons == PromptButtons::YesNoCancel &&
                             call.defaultButton == PromptAnswer::No);
+            }
+        }
     }
     // Sizes are read in the user's number format.
     TestContext t;

@@ -215,9 +215,11 @@ TEST(HolidaysPreferences, EditingKeepsTheListSorted) {
     EXPECT_EQ(h.selectedIndex(), 2);
     EXPECT_TRUE(h.nameEdit()->hasFocus());
     const int newId = h.workingList()[2].id;
-    for (int i = 0; i < h.workingList().size(); ++i)
-        if (i != 2)
+    for (int i = 0; i < h.workingList().size(); ++i) {
+        if (i != 2) {
             EXPECT_NE(h.workingList()[i].id, newId);
+        }
+    }
     // "-" removes it and selects the first row.
     h.removeHoliday();
     EXPECT_EQ(h.workingList().size(), 6);
