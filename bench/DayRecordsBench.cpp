@@ -5,6 +5,7 @@
 #include "base/Prompter.h"
 #include "base/StringTable.h"
 #include "base/TextClipboard.h"
+#include "bench/BenchPrompter.h"
 #include "hours/DayRecords.h"
 #include "hours/DayRow.h"
 #include "hours/JobCalc.h"
@@ -39,24 +40,12 @@ constexpr int kShownJobEmployees = 90;
 const QDate kFirstDay(2000, 1, 1);
 
 // A user who agrees to everything and types no password.
-class YesPrompter : public Prompter {
-  public:
-    void message(const QString&, PromptIcon) override {}
-    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override {
-        return PromptAnswer::Yes;
-    }
-    std::optional<QString> password(const QString&, const QString&, bool) override { return QString(); }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override { return true; }
-    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
-        return {};
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
-                                        const QString&) override {
-        return {};
-    }
-    std::optional<QString> folderName(const QString&, const QString&) override { return {}; }
-    void sound(PromptSound) override {}
-};
+BenchPrompter agreeingUser() {
+    BenchPrompter p(PromptAnswer::Yes);
+    p.passwordAnswer = QString();
+    p.confirmAnswer = true;
+    return p;
+}
 
 class NoClipboard : public TextClipboard {
   public:
@@ -160,7 +149,7 @@ class MillionRecords {
 
 struct SheetFixture {
     MillionRecords& data = MillionRecords::instance();
-    YesPrompter prompter;
+    BenchPrompter prompter = agreeingUser();
     NoClipboard clipboard;
     TimeSheet sheet{data.db, kUs, data.clock, prompter, clipboard};
 
@@ -201,7 +190,7 @@ BENCHMARK(BM_SaveCell)->Unit(benchmark::kMillisecond);
 // delete with its cascade and the compaction of the million-record file.
 void BM_RemoveJob(benchmark::State& state) {
     MillionRecords& data = MillionRecords::instance();
-    YesPrompter prompter;
+    BenchPrompter prompter = agreeingUser();
     for (auto _ : state) {
         if (RemoveJob(data.db, prompter, data.removedJob, {}) != RemoveJobResult::Removed)
             state.SkipWithError("job not removed");

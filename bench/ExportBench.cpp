@@ -6,6 +6,7 @@
 #include "base/AppContext.h"
 #include "base/Clock.h"
 #include "base/Prompter.h"
+#include "bench/BenchPrompter.h"
 #include "exchange/CsvExport.h"
 #include "exchange/DatabaseExport.h"
 #include "store/Database.h"
@@ -20,29 +21,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Answers every question with Yes and records nothing.
-class YesPrompter final : public Prompter {
-  public:
-    QString lastMessage;
-    void message(const QString& text, PromptIcon) override { lastMessage = text; }
-    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override {
-        return PromptAnswer::Yes;
-    }
-    std::optional<QString> password(const QString&, const QString&, bool) override { return std::nullopt; }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
-                                        const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> folderName(const QString&, const QString&) override { return std::nullopt; }
-    void sound(PromptSound) override {}
-};
 
 // A private copy of the large database in a temporary folder.
 struct LargeDatabase {
@@ -81,7 +59,7 @@ void BM_ExportCsvAllWorkdays(benchmark::State& state) {
         state.SkipWithError("QM_BENCH_DB must name a database made by qm_fill_database");
         return;
     }
-    YesPrompter prompter;
+    BenchPrompter prompter{PromptAnswer::Yes};
     Database db;
     db.Open(large.path, false);
     db.SetKey();
@@ -139,7 +117,7 @@ void BM_ExportDatabaseToFile(benchmark::State& state) {
         return;
     }
     const FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
-    YesPrompter prompter;
+    BenchPrompter prompter{PromptAnswer::Yes};
     AppContext ctx;
     ctx.clock = &clock;
     ctx.prompter = &prompter;

@@ -1,5 +1,6 @@
 #include "base/AppContext.h"
 #include "base/Prompter.h"
+#include "bench/BenchPrompter.h"
 #include "hours/HolidayFile.h"
 #include "hours/Holidays.h"
 
@@ -7,30 +8,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Answers the file chooser with one path and keeps quiet otherwise.
-class FilePrompter : public Prompter {
-  public:
-    QString path;
-    int messages = 0;
-    void message(const QString&, PromptIcon) override { ++messages; }
-    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override {
-        return PromptAnswer::No;
-    }
-    std::optional<QString> password(const QString&, const QString&, bool) override { return std::nullopt; }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
-        return path;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
-                                        const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> folderName(const QString&, const QString&) override { return std::nullopt; }
-    void sound(PromptSound) override {}
-};
 
 // A holiday list file of `lines` definitions, fixed and relative ones mixed.
 QString HolidayListText(int lines) {
@@ -58,8 +35,8 @@ void BM_LoadHolidayFile(benchmark::State& state) {
         state.SkipWithError("cannot write the holiday list");
         return;
     }
-    FilePrompter prompter;
-    prompter.path = path;
+    BenchPrompter prompter{PromptAnswer::No};
+    prompter.openPath = path;
     AppContext ctx;
     ctx.prompter = &prompter;
     ctx.documentsFolder = dir.path();

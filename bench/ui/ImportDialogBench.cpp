@@ -1,4 +1,5 @@
 #include "base/AppContext.h"
+#include "bench/BenchPrompter.h"
 #include "exchange/Zip.h"
 #include "exchange/ui/CImport.h"
 #include "store/Database.h"
@@ -14,33 +15,12 @@
 
 namespace {
 
-class SilentPrompter : public Prompter {
-  public:
-    void message(const QString&, PromptIcon) override {}
-    PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override {
-        return PromptAnswer::Cancel;
-    }
-    std::optional<QString> password(const QString&, const QString&, bool) override { return std::nullopt; }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override {
-        return false;
-    }
-    std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QStringList&,
-                                        const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> folderName(const QString&, const QString&) override { return std::nullopt; }
-    void sound(PromptSound) override {}
-};
-
 // A backups folder holding `count` exported archives of a small database,
 // each with its own export time.
 struct BackupsFolder {
     QTemporaryDir dir;
     SystemClock clock;
-    SilentPrompter prompter;
+    BenchPrompter prompter{PromptAnswer::Cancel};
     AppContext ctx;
     QString folder;
 
