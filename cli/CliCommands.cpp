@@ -340,6 +340,21 @@ std::optional<QString> readPasswordLine() {
     return QString::fromStdString(line);
 }
 
+// The job or employee a command names; a missing one is told on standard error.
+bool loadJob(Session& s, Database& db, int id, JobRecord& job) {
+    if (LoadJob(db, id, job, nullptr))
+        return true;
+    s.err << "error: there is no job with the id " << id << Qt::endl;
+    return false;
+}
+
+bool loadEmployee(Session& s, Database& db, int id, EmployeeRecord& employee) {
+    if (LoadEmployee(db, id, employee, nullptr))
+        return true;
+    s.err << "error: there is no employee with the id " << id << Qt::endl;
+    return false;
+}
+
 // A password-protected time sheet opens only with its password, as in the
 // window; the password comes on standard input.
 bool unlocked(Session& s, const Args& a, const EmployeeRecord& employee) {
@@ -375,29 +390,13 @@ int cmdHours(Session& s, const Args& a) {
         return CliFailed;
     JobRecord job;
     QString error;
-    if (!LoadJob(db, jobId, job, &error)) {
-        s.err << "error: there is no job with the id " << jobId << Qt::endl;
+    if (!loadJob(s, db, jobId, job))
         return CliFailed;
-    }
     EmployeeRecord employee;
-    if (!LoadEmployee(db, employeeId, employee, &error)) {
-        s.err << "error: there is no employee with the id " << employeeId << Qt::endl;
+    if (!loadEmployee(s, db, employeeId, employee))
         return CliFailed;
-    }
-    // A password-protected time sheet opens only with its password, as in the window.
-    if (HasPassword(employee)) {
-        if (!a.flags.contains(QStringLiteral("password-stdin"))) {
-            s.err << "error: the time sheet of " << DisplayName(employee)
-                  << " is protected by a password; give it on standard input with --password-stdin"
-                  << Qt::endl;
-            return CliFailed;
-        }
-        const std::optional<QString> typed = readPasswordLine();
-        if (!typed || !SameHash(PasswordHash(*typed), employee.passwordHash)) {
-            s.err << "error: the password is not right" << Qt::endl;
-            return CliFailed;
-        }
-    }
+    if (!unlocked(s, a, employee))
+        return CliFailed;
 
     QList<_HOLIDAY_DEF> defs;
     if (!LoadApplicationHolidays(db, defs, &error))
@@ -526,17 +525,13 @@ int cmdPrint(Session& s, const Args& a) {
         return CliFailed;
     JobRecord job;
     QString error;
-    if (!LoadJob(db, jobId, job, &error)) {
-        s.err << "error: there is no job with the id " << jobId << Qt::endl;
+    if (!loadJob(s, db, jobId, job))
         return CliFailed;
-    }
     const int mode = !empty ? PrintSheet : employeeId == -1 ? PrintEmptyUnnamed : PrintEmptyNamed;
     if (employeeId != -1) {
         EmployeeRecord employee;
-        if (!LoadEmployee(db, employeeId, employee, &error)) {
-            s.err << "error: there is no employee with the id " << employeeId << Qt::endl;
+        if (!loadEmployee(s, db, employeeId, employee))
             return CliFailed;
-        }
         // Only a sheet with its records needs the password; an empty one shows the name alone.
         if (mode == PrintSheet && !unlocked(s, a, employee))
             return CliFailed;
