@@ -4,6 +4,7 @@
 #   ./quillmark.sh test   install what is missing, build with sanitizers, run every test
 #   ./quillmark.sh bench  install what is missing, build optimised, run the benchmarks
 #   ./quillmark.sh package  install what is missing, build the Debian package, check it with lintian
+#   ./quillmark.sh fuzz [seconds]  install what is missing, build the fuzz targets with clang, run each
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,6 +20,8 @@ packages=(build-essential cmake ninja-build pkg-config
           chromium poppler-utils clang-format)
 # Building the Debian package needs a little more.
 [ "$mode" = package ] && packages+=(dpkg-dev file lintian)
+# So does fuzzing: clang with its libFuzzer and sanitizer runtimes.
+[ "$mode" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -83,8 +86,39 @@ case "$mode" in
     # Warnings we keep are listed with their reasons in dist/lintian-suppressed.
     lintian --fail-on error,warning --suppress-tags-from-file dist/lintian-suppressed "./$(basename "$deb")"
     ;;
+  fuzz)
+    # Each target in tests/fuzz runs for that many seconds, reading its seed
+    # corpus from the tree and keeping what it finds under build/fuzz/work.
+    seconds=${1:-60}
+    CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_FUZZ=ON \
+          -DQM_TESTS=OFF -DQM_BENCH=OFF "${launcher[@]}" >/dev/null
+    cmake --build build/fuzz -j "$jobs" --target fuzz_all
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export QT_QPA_PLATFORM=offscreen
+    failed=()
+    for source in tests/fuzz/*_fuzz.cpp; do
+      name=$(basename "$source" _fuzz.cpp)
+      work=build/fuzz/work/$name
+      mkdir -p "$work/new" "$work/crashes"
+      echo "== $name: $seconds s"
+      if ! "build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 \
+             -print_final_stats=1 -artifact_prefix="$work/crashes/" \
+             "$work/new" "tests/fuzz/corpus/$name" >"$work/log" 2>&1; then
+        failed+=("$name")
+        echo "   FAILED: see $work/log and $work/crashes/"
+      fi
+      grep -E '^stat::number_of_executed_units|^Done [0-9]+ runs' "$work/log" | tail -n 1 | sed 's/^/   /' || true
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "Targets that crashed: ${failed[*]}" >&2
+      exit 1
+    fi
+    echo "No target crashed."
+    ;;
   *)
-    echo "usage: $0 run|test|bench|package" >&2
+    echo "usage: $0 run|test|bench|package|fuzz" >&2
     exit 2
     ;;
 esac
