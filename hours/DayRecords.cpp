@@ -183,13 +183,31 @@ bool TimeSheet::recordExists(int recordId, bool& exists) {
 
 bool TimeSheet::DeleteIfEmpty(int recordId) {
     int changed = 0;
+    return deleteIfEmpty(recordId, changed) && changed >= 1;
+}
+
+bool TimeSheet::deleteIfEmpty(int recordId, int& changed) {
     return m_db.ExecuteCounted(
-               QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3 AND `%4` IS NULL AND `%5` IS NULL AND "
-                              "`%6` IS NULL AND `%7` IS NULL AND Trim(`%8`)='' AND Trim(`%9`)=''")
-                   .arg(R::kTable, R::kId, QString::number(recordId), R::kTimeIn, R::kTimeOut, R::kLunchIn,
-                        R::kLunchOut, R::kComments, R::kItemized),
-               changed) &&
-           changed >= 1;
+        QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3 AND `%4` IS NULL AND `%5` IS NULL AND "
+                       "`%6` IS NULL AND `%7` IS NULL AND Trim(`%8`)='' AND Trim(`%9`)=''")
+            .arg(R::kTable, R::kId, QString::number(recordId), R::kTimeIn, R::kTimeOut, R::kLunchIn,
+                 R::kLunchOut, R::kComments, R::kItemized),
+        changed);
+}
+
+// The update and the removal of a record it left empty are one transaction:
+// a crash between the two would leave a record that holds nothing, which the
+// sheet shows as a blank day but every export and the day count still see.
+bool TimeSheet::updateRecord(int recordId, const QString& update) {
+    if (!m_db.Execute(QStringLiteral("BEGIN TRANSACTION")))
+        return false;
+    int changed = 0;
+    if (!m_db.Execute(update) || !deleteIfEmpty(recordId, changed) ||
+        !m_db.Execute(QStringLiteral("COMMIT TRANSACTION"))) {
+        m_db.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    }
+    return true;
 }
 
 // Saving a cell: a time is read by the typing rules and put on today's date; a
@@ -241,10 +259,9 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
         ok = recordExists(item.recordId, exists);
     if (ok && exists) {
         // One arg() call: the user's text must not be scanned for markers again.
-        ok = m_db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
+        ok = updateRecord(item.recordId,
+                          QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
                               .arg(R::kTable, stored, value, R::kId, QString::number(item.recordId)));
-        if (ok)
-            DeleteIfEmpty(item.recordId);
     } else if (ok && !empty) {
         std::array<QString, 4> times = {QStringLiteral("Null"), QStringLiteral("Null"),
                                         QStringLiteral("Null"), QStringLiteral("Null")};
@@ -377,9 +394,7 @@ bool TimeSheet::saveLine(int row, const QStringList& texts, bool timesOnly, bool
                       .arg(R::kTable, R::kTimeIn, times[0], R::kLunchIn, times[1], R::kLunchOut, times[2],
                            R::kTimeOut, times[3], R::kItemized, Quoted(itemized), R::kComments,
                            Quoted(comments), R::kId, QString::number(item.recordId));
-        ok = m_db.Execute(sql);
-        if (ok)
-            DeleteIfEmpty(item.recordId);
+        ok = updateRecord(item.recordId, sql);
     } else if (!allEmpty) {
         int newId = 0;
         ok = m_db.Execute(InsertSql(jobId, employeeId, RecordDate(item), times, itemized, comments), &newId,

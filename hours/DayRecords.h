@@ -142,6 +142,8 @@ class TimeSheet {
     void requestReload(int row);
     void passwordWanted();
     bool recordExists(int recordId, bool& exists);
+    bool deleteIfEmpty(int recordId, int& changed);
+    bool updateRecord(int recordId, const QString& update);
     int duplicateTarget(int row, int* source) const;
     bool copyToClipboard(const QString& text, int sourceRow);
     QString pastedHolidayName(int row, const QString& clipboardText) const;
