@@ -3,6 +3,7 @@
 #   ./quillmark.sh run    install what is missing, build, start the program
 #   ./quillmark.sh test   install what is missing, build with sanitizers, run every test
 #   ./quillmark.sh bench  install what is missing, build optimised, run the benchmarks
+#   ./quillmark.sh soak [minutes]  the kill harness for longer (default 10 minutes, shared by the write paths)
 #   ./quillmark.sh package  install what is missing, build the Debian package, check it with lintian
 #   ./quillmark.sh fuzz [seconds]  install what is missing, build the fuzz targets with clang, run each
 set -euo pipefail
@@ -64,6 +65,23 @@ case "$mode" in
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs" "$@"
     ;;
+  soak)
+    # The sanitizer build of the test mode, only the kill harness: every write
+    # path gets its share of the minutes, killed at random moments with fresh
+    # seeds; each path prints its kills and the rounds that passed every check.
+    minutes=${1:-10}
+    shift || true
+    cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=ON -DQM_TOOLS=ON \
+          -DQM_WERROR=ON "${launcher[@]}" >/dev/null
+    cmake --build build/sanitize -j "$jobs" --target crash_tests
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export QT_QPA_PLATFORM=offscreen
+    paths=$(build/sanitize/crash_tests --gtest_list_tests | grep -c '^  ')
+    export QM_CRASH_SECONDS=$(( minutes * 60 / paths > 0 ? minutes * 60 / paths : 1 ))
+    echo "Killing each of $paths write paths for ${QM_CRASH_SECONDS}s."
+    build/sanitize/crash_tests "$@" | grep -v -E '^\[ +(RUN|OK) +\]|^\[-+\]|^$' ; exit "${PIPESTATUS[0]}"
+    ;;
   bench)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON "${launcher[@]}" >/dev/null
     cmake --build build/bench -j "$jobs"
@@ -118,7 +136,7 @@ case "$mode" in
     echo "No target crashed."
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|fuzz" >&2
+    echo "usage: $0 run|test|soak [minutes]|bench|package|fuzz" >&2
     exit 2
     ;;
 esac
