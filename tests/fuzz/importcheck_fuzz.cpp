@@ -1,0 +1,141 @@
+// Any bytes as the file an import is asked to take, through the whole
+// import of a file: the check of the file or archive, the version questions
+// (answered Yes), the replacement and the reopening.
+//
+// The first byte picks the file's name ending (the check reads ".zip" files
+// as archives); the rest is the file. A refused import leaves the program's
+// database byte for byte as it was and open; an accepted one leaves a
+// database that opens. Either way nothing is left beside the database.
+
+#include "DbFuzzSupport.h"
+#include "DbSeeds.h"
+
+#include "app/StartUp.h"
+#include "exchange/Import.h"
+#include "store/DatabaseFile.h"
+
+using namespace dbfuzz;
+
+namespace {
+
+struct Fixture {
+    FuzzWorld world;
+    QString databasePath;
+    QByteArray original;
+};
+Fixture* fixture = nullptr;
+
+constexpr size_t kMaxFile = 256 * 1024;
+const char* const kEndings[] = {".db", ".zip", ".ZIP", ".qmkhldb"};
+
+QStringList folderContents(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+void writeSeeds(const QString& folder) {
+    FuzzWorld w;
+    const auto dbs = SeedDatabases(w);
+    auto seed = [&](const QString& name, int ending, const QByteArray& bytes) {
+        WriteSeedFile(folder, name, char(ending) + bytes);
+    };
+    const QString seeds = w.path(QStringLiteral("seeds"));
+    for (const auto& [name, bytes] : dbs) {
+        seed(name + QStringLiteral("-db"), 0, bytes);
+        // As the database export writes it: the file as the archive's one entry.
+        const QString entry = seeds + QStringLiteral("/Quillmark_Hourlog_Dec_12_2026.db");
+        const QString archive = seeds + u'/' + name + QStringLiteral(".zip");
+        Check(WriteFile(entry, bytes) && ZipOneFile(archive, entry), "seed archive", archive);
+        seed(name + QStringLiteral("-zip"), 1, FileBytes(archive));
+    }
+    const QByteArray good = dbs.first().second;
+    const QString two = seeds + QStringLiteral("/two.zip");
+    WriteRawZip(two, {{"a.db", good}, {"b.db", good}});
+    seed(QStringLiteral("two-entries-zip"), 1, FileBytes(two));
+    const QString climb = seeds + QStringLiteral("/climb.zip");
+    WriteRawZip(climb, {{"../../evil.db", good}});
+    seed(QStringLiteral("climbing-entry-zip"), 1, FileBytes(climb));
+    const QString text = seeds + QStringLiteral("/text.zip");
+    WriteRawZip(text, {{"holiday.jpg", QByteArray("JPEG?").repeated(50)}});
+    seed(QStringLiteral("foreign-zip"), 2, FileBytes(text));
+    seed(QStringLiteral("empty-db"), 0, QByteArray());
+    seed(QStringLiteral("text-db"), 3, QByteArrayLiteral("not a database\n"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (qEnvironmentVariableIsSet("QM_FUZZ_WRITE_SEEDS")) {
+        writeSeeds(qEnvironmentVariable("QM_FUZZ_WRITE_SEEDS"));
+        std::exit(0);
+    }
+    fixture = new Fixture;
+    Fixture& f = *fixture;
+    f.databasePath = DatabaseFilePath(DatabaseFolder(f.world.ctx, QString()));
+    SeedDb current;
+    current.pageSize = 0;
+    WriteSeedDatabase(f.world, f.databasePath, current);
+    // Opened once as start-up opens it, so that the file is as the program keeps it.
+    Database db(f.world.ctx.userLocale);
+    Check(OpenDatabaseChecked(db, f.world.ctx, f.databasePath, false, false), "the database does not open",
+          f.world.prompter.lastMessage);
+    db.Close(nullptr);
+    f.original = FileBytes(f.databasePath);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > kMaxFile)
+        return 0;
+    Fixture& f = *fixture;
+    FuzzWorld& w = f.world;
+    for (const char* folder : {"work", "temp", "backups", "documents"})
+        w.clear(QString::fromLatin1(folder));
+    QFile::remove(w.ctx.settingsFile);
+    if (FileBytes(f.databasePath) != f.original)
+        Check(WriteFile(f.databasePath, f.original), "cannot put the database back");
+
+    const QString file = w.path(QStringLiteral("work/import")) + QString::fromLatin1(kEndings[data[0] % 4]);
+    Check(WriteFile(file, QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))),
+          "cannot write the file to import");
+
+    Database db(w.ctx.userLocale);
+    Check(OpenDatabaseChecked(db, w.ctx, f.databasePath, false, false), "the database does not open");
+    ImportServices services;
+    services.db = &db;
+    services.databasePath = f.databasePath;
+    services.reopen = [&](bool allowConversion) {
+        return OpenDatabaseChecked(db, w.ctx, f.databasePath, allowConversion, false);
+    };
+    // The backup is the export's business; here it only has to succeed.
+    services.backUp = [](const QString&) { return 0; };
+    services.openDownloadPage = [](const QString&, int* code) {
+        *code = 2;
+        return false;
+    };
+    ImportRequest request;
+    request.mode = ImportMode::File;
+    request.filePath = file;
+    request.backupFolder = w.path(QStringLiteral("backups"));
+    const ImportOutcome outcome = RunImport(w.ctx, services, request);
+
+    Check(outcome.result != ImportResult::Fatal, "the import left no usable database", w.prompter.lastMessage);
+    Check(db.IsOpen(), "the database is not open after the import");
+    db.Close(nullptr);
+    Check(folderContents(w.ctx.appDataFolder) == QStringList{QString::fromLatin1(kDatabaseFileName)},
+          "the import left files beside the database", folderContents(w.ctx.appDataFolder).join(u' '));
+    Check(folderContents(w.ctx.tempFolder).isEmpty(), "the import left files in the temporary folder",
+          folderContents(w.ctx.tempFolder).join(u' '));
+    if (outcome.result == ImportResult::Failed) {
+        Check(FileBytes(f.databasePath) == f.original, "a refused import changed the database",
+              w.prompter.lastMessage);
+        return 0;
+    }
+    Database again(w.ctx.userLocale);
+    Check(OpenDatabaseChecked(again, w.ctx, f.databasePath, false, false),
+          "the imported database does not open again", w.prompter.lastMessage);
+    int rowId = 0, job = 0;
+    (void)ReadPersistentValues(again, rowId, job, nullptr); // start-up's next read: it must be safe
+    again.Close(nullptr);
+    return 0;
+}
