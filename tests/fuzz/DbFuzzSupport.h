@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <cstdint>
@@ -141,9 +142,19 @@ inline void LoadStrings() {
         Fail("string table incomplete", missing);
 }
 
+// Where the worlds live: a folder in memory where the system has one, since
+// the engine flushes its files many times per input and what is checked does
+// not depend on the disk.
+inline QString WorldTemplate() {
+    const QString shm = QStringLiteral("/dev/shm");
+    const QFileInfo memory(shm);
+    const QString base = memory.isDir() && memory.isWritable() ? shm : QDir::tempPath();
+    return base + QStringLiteral("/qm-fuzzdb-XXXXXX");
+}
+
 // A whole context inside one temporary folder, as the tests build it.
 struct FuzzWorld {
-    QTemporaryDir dir;
+    QTemporaryDir dir{WorldTemplate()};
     FixedClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
     FuzzPrompter prompter;
     MemoryClipboard clipboard;

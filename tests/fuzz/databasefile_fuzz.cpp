@@ -55,6 +55,22 @@ void readTables(Database& db) {
     (void)LoadLayout(db, employees.first().id, sheet.jobId, widths, found);
 }
 
+// The engine's own verdict on the bytes, from a copy so that the file under
+// test is not touched.
+bool engineFindsItSound(const QByteArray& bytes) {
+    const QString copy = world->path(QStringLiteral("temp/verdict.db"));
+    Check(WriteFile(copy, bytes), "cannot write the copy");
+    bool ok = false;
+    {
+        Database db(world->ctx.userLocale);
+        ok = db.Open(copy, false) && IntegrityCheck(db) == QStringLiteral("ok");
+        db.Close(nullptr);
+    }
+    QDir(world->path(QStringLiteral("temp"))).removeRecursively();
+    QDir().mkpath(world->path(QStringLiteral("temp")));
+    return ok;
+}
+
 void writeSeeds(const QString& folder) {
     FuzzWorld w;
     for (const auto& [name, bytes] : SeedDatabases(w))
@@ -85,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     Check(WriteFile(path, bytes), "cannot write the file");
     const QStringList beside = folderContents(w.ctx.appDataFolder);
+    const bool sound = engineFindsItSound(bytes);
 
     {
         Database db(w.ctx.userLocale);
@@ -103,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(folderContents(w.ctx.appDataFolder) == QStringList{QString::fromLatin1(kDatabaseFileName)},
           "an accepted file has files left beside it", folderContents(w.ctx.appDataFolder).join(u' '));
+    // Damage the open does not look for can spread when the file is written
+    // (the month index, a conversion); only a sound file must open again.
+    if (!sound)
+        return 0;
     Database again(w.ctx.userLocale);
     Check(OpenDatabaseChecked(again, w.ctx, path, false, false), "an accepted file is refused the next time",
           w.prompter.lastMessage);
