@@ -5,10 +5,11 @@
 // context inside a temporary folder, and the checks that stop the run with a
 // message when a property does not hold.
 
+#include "FuzzSupport.h"
+
 #include "base/AppContext.h"
 #include "base/Clock.h"
 #include "base/Prompter.h"
-#include "base/StringTable.h"
 #include "base/TextClipboard.h"
 #include "store/Database.h"
 
@@ -19,17 +20,13 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace dbfuzz {
 
-// Stops the run: libFuzzer keeps the input that did it.
+// Stops the run with what broke: libFuzzer keeps the input that did it.
 [[noreturn]] inline void Fail(const char* what, const QString& detail = QString()) {
-    std::fprintf(stderr, "PROPERTY BROKEN: %s\n%s\n", what, detail.toLocal8Bit().constData());
-    std::fflush(stderr);
-    std::abort();
+    FuzzFail("db target", 0, what, detail);
 }
 
 inline void Check(bool holds, const char* what, const QString& detail = QString()) {
@@ -47,7 +44,9 @@ class FuzzPrompter final : public Prompter {
     void message(const QString& text, PromptIcon) override { lastMessage = text; }
     PromptAnswer question(const QString&, PromptButtons, PromptAnswer, PromptIcon) override { return answer; }
     std::optional<QString> password(const QString&, const QString&, bool) override { return std::nullopt; }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override { return false; }
+    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override {
+        return false;
+    }
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return std::nullopt;
     }
@@ -72,39 +71,23 @@ class MemoryClipboard final : public TextClipboard {
     std::optional<QString> text() const override { return content; }
 };
 
-// Reads choices from the fuzz bytes; past the end every choice is 0.
-class ByteReader {
-  public:
-    ByteReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool atEnd() const { return m_pos >= m_size; }
-    size_t left() const { return m_size - m_pos; }
-    uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // 0 .. n-1
-    int pick(int n) { return n <= 0 ? 0 : byte() % n; }
-    QByteArray bytes(size_t n) {
-        n = std::min(n, left());
-        QByteArray out(reinterpret_cast<const char*>(m_data + m_pos), qsizetype(n));
-        m_pos += n;
-        return out;
-    }
-    // A text of up to 63 bytes, read as UTF-8 or as raw UTF-16 (which can
-    // hold halves of characters), sometimes repeated to pass the columns'
-    // length limits.
-    QString text() {
-        const uint8_t head = byte();
-        const QByteArray raw = bytes(head & 0x3f);
-        QString t = (head & 0x40) ? QString(reinterpret_cast<const QChar*>(raw.constData()), raw.size() / 2)
-                                  : QString::fromUtf8(raw);
-        if ((head & 0x80) && !t.isEmpty())
-            t = t.repeated(1 + pick(256) * 24 / int(t.size()));
-        return t;
-    }
+// A choice of 0 .. n-1 from one byte.
+inline int Pick(FuzzInput& in, int n) {
+    return n <= 0 ? 0 : in.byte() % n;
+}
 
-  private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-};
+// A text of up to 63 bytes: a head byte (the length, bit 6: the bytes are raw
+// UTF-16, which can hold halves of characters; bit 7: a repeat count follows
+// a non-empty text, to pass the columns' length limits), then the bytes.
+inline QString PickText(FuzzInput& in) {
+    const uint8_t head = in.byte();
+    const QByteArray raw = in.bytes(head & 0x3f);
+    QString t = (head & 0x40) ? QString(reinterpret_cast<const QChar*>(raw.constData()), raw.size() / 2)
+                              : QString::fromUtf8(raw);
+    if ((head & 0x80) && !t.isEmpty())
+        t = t.repeated(1 + Pick(in, 256) * 24 / int(t.size()));
+    return t;
+}
 
 inline QByteArray FileBytes(const QString& path) {
     QFile f(path);
@@ -123,23 +106,6 @@ inline QByteArray FileHash(const QString& path) {
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// Qt's warnings about odd input are expected by the thousand here.
-inline void QuietQt() {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (type == QtFatalMsg) {
-            std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
-            std::abort();
-        }
-    });
-}
-
-inline void LoadStrings() {
-    StringTable& table = StringTable::instance();
-    QString missing;
-    if (!table.isLoaded() && !table.loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing))
-        Fail("string table incomplete", missing);
 }
 
 // Where the worlds live: a folder in memory where the system has one, since
@@ -161,8 +127,7 @@ struct FuzzWorld {
     AppContext ctx;
 
     explicit FuzzWorld(int countryCode = 1) {
-        QuietQt();
-        LoadStrings();
+        FuzzInitCore();
         Check(dir.isValid(), "no temporary folder");
         ctx.userLocale = QLocale(QLocale::English, QLocale::UnitedStates);
         ctx.countryCode = countryCode;

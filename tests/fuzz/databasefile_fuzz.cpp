@@ -7,7 +7,6 @@
 // it accepts reads without harm and is accepted again when opened once more.
 
 #include "DbFuzzSupport.h"
-#include "DbSeeds.h"
 
 #include "app/MainWindowCore.h"
 #include "app/StartUp.h"
@@ -29,8 +28,8 @@ QString databasePath() {
 }
 
 QStringList folderContents(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // What the main window reads first, and the month of the first job and
@@ -71,21 +70,9 @@ bool engineFindsItSound(const QByteArray& bytes) {
     return ok;
 }
 
-void writeSeeds(const QString& folder) {
-    FuzzWorld w;
-    for (const auto& [name, bytes] : SeedDatabases(w))
-        WriteSeedFile(folder, name, bytes);
-    WriteSeedFile(folder, QStringLiteral("empty"), QByteArray());
-    WriteSeedFile(folder, QStringLiteral("text"), QByteArrayLiteral("Quillmark - Time Sheet\n"));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (qEnvironmentVariableIsSet("QM_FUZZ_WRITE_SEEDS")) {
-        writeSeeds(qEnvironmentVariable("QM_FUZZ_WRITE_SEEDS"));
-        std::exit(0);
-    }
     world = new FuzzWorld;
     return 0;
 }

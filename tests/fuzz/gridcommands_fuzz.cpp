@@ -5,9 +5,8 @@
 // shows; an operation that was refused (or ran while the sheet was
 // read-only, or only copied) left the stored records as they were; no day has
 // two records for one employee and job; no record is empty. At the end of an
-// input the file passes the engine's integrity check. Each input runs inside
-// one transaction that is rolled back, so every input starts from the same
-// file.
+// input the file passes the engine's integrity check. Every input starts
+// from the same file.
 
 #include "DbFuzzSupport.h"
 
@@ -29,6 +28,8 @@ namespace {
 struct Fixture {
     FuzzWorld world;
     Database db{QLocale(QLocale::English, QLocale::UnitedStates)};
+    QString path;
+    QByteArray pristine; // the file every input starts from
     std::array<int, 2> jobs{};
     std::array<int, 2> employees{};
     QList<_HOLIDAY_DEF> holidays;
@@ -46,9 +47,9 @@ const QDate kMonths[] = {QDate(2026, 12, 1), QDate(2026, 11, 1), QDate(2027, 1, 
 
 // Times as users type them, to get past the time rules more often than
 // random text would.
-const char* const kTimes[] = {"9:00 AM", "12:30 PM", "5:15 PM", "17:45", "8", "930", "12:00",
-                              "0:00",    "23:59",    "11:59 PM", "9a",   "5p", "25:00", "9:60",
-                              "  7:05 ", "6.30",     "18h15",    "",     " "};
+const char* const kTimes[] = {"9:00 AM", "12:30 PM", "5:15 PM",  "17:45", "8",  "930",   "12:00",
+                              "0:00",    "23:59",    "11:59 PM", "9a",    "5p", "25:00", "9:60",
+                              "  7:05 ", "6.30",     "18h15",    "",      " "};
 
 void die(const char* what, const QString& detail = QString()) {
     Fail(what, detail);
@@ -69,8 +70,9 @@ QString timeLiteral(int h, int m) {
     return Database::DateTimeLiteral(DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(h, m)));
 }
 
-void addRecord(Database& db, int job, int employee, const QDate& day, const QString& in, const QString& lunchIn,
-               const QString& lunchOut, const QString& out, const QString& itemized, const QString& comments) {
+void addRecord(Database& db, int job, int employee, const QDate& day, const QString& in,
+               const QString& lunchIn, const QString& lunchOut, const QString& out, const QString& itemized,
+               const QString& comments) {
     exec(db, QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
                             "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
                  .arg(job)
@@ -83,11 +85,9 @@ void addRecord(Database& db, int job, int employee, const QDate& day, const QStr
 // employees and a few records of December 2026, one on Christmas.
 void buildFixture(Fixture& f) {
     QString error;
-    const QString path = f.world.path(QStringLiteral("work/grid.qmkhldb"));
-    if (!OpenDatabase(f.db, path, CurrentDatabaseInfo(), 1, f.world.clock, &error))
+    f.path = f.world.path(QStringLiteral("work/grid.qmkhldb"));
+    if (!OpenDatabase(f.db, f.path, CurrentDatabaseInfo(), 1, f.world.clock, &error))
         die("cannot create the database", error);
-    // The file is rolled back after every input; nothing needs to reach the disk.
-    exec(f.db, QStringLiteral("PRAGMA synchronous = OFF"));
 
     JobRecord office;
     office.name = QStringLiteral("Office");
@@ -110,9 +110,11 @@ void buildFixture(Fixture& f) {
         die("cannot add a job", error);
     f.jobs[1] = id;
 
-    f.employees[0] = AddEmployee(f.db, f.world.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), {}}).employeeId;
+    f.employees[0] =
+        AddEmployee(f.db, f.world.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), {}}).employeeId;
     f.employees[1] =
-        AddEmployee(f.db, f.world.prompter, {QStringLiteral("O'Brien"), QStringLiteral("Kim"), {}}).employeeId;
+        AddEmployee(f.db, f.world.prompter, {QStringLiteral("O'Brien"), QStringLiteral("Kim"), {}})
+            .employeeId;
     if (f.employees[0] < 0 || f.employees[1] < 0)
         die("cannot add the employees", f.world.prompter.lastMessage);
 
@@ -122,24 +124,31 @@ void buildFixture(Fixture& f) {
               timeLiteral(17, 0), QStringLiteral("12"), QStringLiteral("site visit"));
     addRecord(f.db, j, e, QDate(2026, 12, 2), timeLiteral(8, 0), none, none, timeLiteral(18, 0), {}, {});
     addRecord(f.db, j, e, QDate(2026, 12, 4), none, none, none, none, QStringLiteral("only miles"), {});
-    addRecord(f.db, j, e, QDate(2026, 12, 12), timeLiteral(10, 0), none, none, none, {}, QStringLiteral("today"));
+    addRecord(f.db, j, e, QDate(2026, 12, 12), timeLiteral(10, 0), none, none, none, {},
+              QStringLiteral("today"));
     addRecord(f.db, j, e, QDate(2026, 12, 25), none, none, none, none, {}, QStringLiteral("on call"));
     addRecord(f.db, j, e, QDate(2026, 12, 31), timeLiteral(22, 0), none, none, timeLiteral(2, 0), {}, {});
     addRecord(f.db, j, f.employees[1], QDate(2026, 12, 1), timeLiteral(7, 0), none, none, timeLiteral(15, 0),
               {}, {});
-    addRecord(f.db, f.jobs[1], e, QDate(2026, 12, 1), timeLiteral(6, 0), none, none, timeLiteral(7, 0), {}, {});
+    addRecord(f.db, f.jobs[1], e, QDate(2026, 12, 1), timeLiteral(6, 0), none, none, timeLiteral(7, 0), {},
+              {});
     addRecord(f.db, j, e, QDate(2027, 1, 1), none, none, none, none, {}, QStringLiteral("New Year's Day: x"));
 
-    LoadHolidayDefs(f.db, f.holidays, &error);
+    if (!LoadHolidayDefs(f.db, f.holidays, &error))
+        die("cannot read the holidays", error);
+    if (!f.db.Close(&error))
+        die("cannot close the database", error);
+    f.pristine = FileBytes(f.path);
 }
 
 // Every stored record, in a form where any change of any value shows.
 QString dumpRecords(Database& db) {
     Database::StatementGuard guard(db);
     QString out;
-    int r = db.Query(QStringLiteral("SELECT quote(`f0`)||','||quote(`f1`)||','||quote(`f2`)||','||quote(`f3`)"
-                                    "||','||quote(`f4`)||','||quote(`f5`)||','||quote(`f6`)||','||"
-                                    "quote(`f7`)||','||quote(`f8`)||','||quote(`f9`) FROM `t3` ORDER BY `f0`"));
+    int r =
+        db.Query(QStringLiteral("SELECT quote(`f0`)||','||quote(`f1`)||','||quote(`f2`)||','||quote(`f3`)"
+                                "||','||quote(`f4`)||','||quote(`f5`)||','||quote(`f6`)||','||"
+                                "quote(`f7`)||','||quote(`f8`)||','||quote(`f9`) FROM `t3` ORDER BY `f0`"));
     while (r == Database::Row) {
         QString line;
         (void)db.ColumnText(0, line); // NULL reads as empty
@@ -160,8 +169,9 @@ void checkStore(Database& db) {
         die("a day has two records", dumpRecords(db));
     // The store's own rule for a record that holds nothing.
     const qint64 empty = QueryNumber(
-        db, QStringLiteral("SELECT count(*) FROM `t3` WHERE `f4` IS NULL AND `f5` IS NULL AND `f6` IS NULL AND "
-                           "`f7` IS NULL AND Trim(ifnull(`f8`, ''))='' AND Trim(ifnull(`f9`, ''))=''"));
+        db,
+        QStringLiteral("SELECT count(*) FROM `t3` WHERE `f4` IS NULL AND `f5` IS NULL AND `f6` IS NULL AND "
+                       "`f7` IS NULL AND Trim(ifnull(`f8`, ''))='' AND Trim(ifnull(`f9`, ''))=''"));
     if (empty != 0)
         die("an empty record was left", dumpRecords(db));
 }
@@ -201,50 +211,49 @@ void checkAgainstFreshLoad(TimeSheet& sheet, const QLocale& locale, const char* 
                     .arg(i)
                     .arg(shown, stored, dumpRecords(f.db)));
     }
-    if (sheet.employeeId != -1 &&
-        (fresh.calc.monthHours != sheet.calc.monthHours || fresh.calc.monthOvertime != sheet.calc.monthOvertime))
-        die("the month totals differ from a fresh load",
-            QStringLiteral("after %1: %2/%3 against %4/%5")
-                .arg(QString::fromLatin1(op))
-                .arg(sheet.calc.monthHours)
-                .arg(sheet.calc.monthOvertime)
-                .arg(fresh.calc.monthHours)
-                .arg(fresh.calc.monthOvertime));
+    if (sheet.employeeId != -1 && (fresh.calc.monthHours != sheet.calc.monthHours ||
+                                   fresh.calc.monthOvertime != sheet.calc.monthOvertime))
+        die("the month totals differ from a fresh load", QStringLiteral("after %1: %2/%3 against %4/%5")
+                                                             .arg(QString::fromLatin1(op))
+                                                             .arg(sheet.calc.monthHours)
+                                                             .arg(sheet.calc.monthOvertime)
+                                                             .arg(fresh.calc.monthHours)
+                                                             .arg(fresh.calc.monthOvertime));
 }
 
-QString cellText(ByteReader& in) {
-    switch (in.pick(4)) {
+QString cellText(FuzzInput& in) {
+    switch (Pick(in, 4)) {
     case 0:
-        return QString::fromLatin1(kTimes[in.pick(int(std::size(kTimes)))]);
+        return QString::fromLatin1(kTimes[Pick(in, int(std::size(kTimes)))]);
     case 1:
         return QString();
     default:
-        return in.text();
+        return PickText(in);
     }
 }
 
 // Nine texts (sometimes one too few or too many).
-QStringList lineTexts(ByteReader& in) {
-    const int n = SheetColumnCount + (in.pick(8) == 0 ? in.pick(3) - 1 : 0);
+QStringList lineTexts(FuzzInput& in) {
+    const int n = SheetColumnCount + (Pick(in, 8) == 0 ? Pick(in, 3) - 1 : 0);
     QStringList texts;
     for (int i = 0; i < n; ++i)
         texts << cellText(in);
     return texts;
 }
 
-void showMonth(TimeSheet& sheet, ByteReader& in) {
+void showMonth(TimeSheet& sheet, FuzzInput& in) {
     Fixture& f = *fixture;
-    const int e = in.pick(5);
-    sheet.jobId = f.jobs[std::size_t(in.pick(2))];
+    const int e = Pick(in, 5);
+    sheet.jobId = f.jobs[std::size_t(Pick(in, 2))];
     (void)LoadJobCalcSettings(f.db, sheet.jobId, sheet.calc); // both jobs exist
-    SetShownMonth(sheet.calc, DateTime::fromQDate(kMonths[in.pick(int(std::size(kMonths)))]), f.holidays);
+    SetShownMonth(sheet.calc, DateTime::fromQDate(kMonths[Pick(in, int(std::size(kMonths)))]), f.holidays);
     if (!sheet.LoadMonth(e == 0 ? -1 : f.employees[std::size_t(e % 2)]))
         die("the month cannot be loaded");
 }
 
-void runInput(ByteReader& in) {
+void runInput(FuzzInput& in) {
     Fixture& f = *fixture;
-    const QLocale locale = kLocales[in.pick(int(std::size(kLocales)))];
+    const QLocale locale = kLocales[Pick(in, int(std::size(kLocales)))];
     f.world.clipboard.content.reset();
     f.world.clipboard.failWrites = false;
     TimeSheet sheet(f.db, locale, f.world.clock, f.world.prompter, f.world.clipboard);
@@ -255,22 +264,22 @@ void runInput(ByteReader& in) {
     if (!sheet.LoadMonth(f.employees[0]))
         die("the month cannot be loaded");
 
-    for (int step = 0; step < 48 && !in.atEnd(); ++step) {
+    for (int step = 0; step < 48 && !in.empty(); ++step) {
         const QString before = dumpRecords(f.db);
         const bool wasReadOnly = sheet.readOnly;
-        const int row = in.pick(sheet.rowCount() + 2) - 1;
-        const int column = in.pick(SheetColumnCount + 2) - 1;
+        const int row = Pick(in, sheet.rowCount() + 2) - 1;
+        const int column = Pick(in, SheetColumnCount + 2) - 1;
         bool ok = true;
         bool writes = true;
         const char* op = "";
-        switch (in.pick(9)) {
+        switch (Pick(in, 9)) {
         case 0:
             op = "SaveCell";
             ok = sheet.SaveCell(row, column, cellText(in));
             break;
         case 1: {
             op = "RunCommand";
-            const int code = in.pick(12);
+            const int code = Pick(in, 12);
             writes = code != SheetCmdCopy && code != SheetCmdCopyLine && code != SheetCmdCopyMonth;
             ok = sheet.RunCommand(code, row, column);
             break;
@@ -278,20 +287,20 @@ void runInput(ByteReader& in) {
         case 2:
             op = "clipboard text";
             writes = false;
-            f.world.clipboard.content = in.text();
+            f.world.clipboard.content = PickText(in);
             break;
         case 3: {
             op = "clipboard line";
             writes = false;
             QString line = lineTexts(in).join(u'\t');
-            const int end = in.pick(3);
+            const int end = Pick(in, 3);
             line += end == 0 ? QString() : end == 1 ? QStringLiteral("\n") : QStringLiteral("\r\n");
             f.world.clipboard.content = line;
             break;
         }
         case 4:
             op = "SaveLine";
-            ok = sheet.SaveLine(row, lineTexts(in), in.pick(2) == 0);
+            ok = sheet.SaveLine(row, lineTexts(in), Pick(in, 2) == 0);
             break;
         case 5:
             op = "read-only";
@@ -344,11 +353,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fixture& f = *fixture;
     QString error;
-    if (!f.db.Execute(QStringLiteral("BEGIN TRANSACTION"), &error))
-        die("cannot begin", error);
-    ByteReader in(data, size);
+    (void)f.db.Close(nullptr); // what the last input left is thrown away
+    QFile::remove(f.path + QStringLiteral("-journal"));
+    if (!WriteFile(f.path, f.pristine) ||
+        !OpenDatabase(f.db, f.path, CurrentDatabaseInfo(), 1, f.world.clock, &error))
+        die("cannot open the database", error);
+    FuzzInput in(data, size);
     runInput(in);
-    if (!f.db.Execute(QStringLiteral("ROLLBACK TRANSACTION"), &error))
-        die("cannot roll back (did something commit?)", error);
     return 0;
 }

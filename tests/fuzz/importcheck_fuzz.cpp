@@ -8,11 +8,12 @@
 // database that opens. Either way nothing is left beside the database.
 
 #include "DbFuzzSupport.h"
-#include "DbSeeds.h"
 
 #include "app/StartUp.h"
 #include "exchange/Import.h"
 #include "store/DatabaseFile.h"
+#include "store/Employees.h"
+#include "store/Jobs.h"
 
 using namespace dbfuzz;
 
@@ -29,52 +30,41 @@ constexpr size_t kMaxFile = 256 * 1024;
 const char* const kEndings[] = {".db", ".zip", ".ZIP", ".qmkhldb"};
 
 QStringList folderContents(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void writeSeeds(const QString& folder) {
-    FuzzWorld w;
-    const auto dbs = SeedDatabases(w);
-    auto seed = [&](const QString& name, int ending, const QByteArray& bytes) {
-        WriteSeedFile(folder, name, char(ending) + bytes);
-    };
-    const QString seeds = w.path(QStringLiteral("seeds"));
-    for (const auto& [name, bytes] : dbs) {
-        seed(name + QStringLiteral("-db"), 0, bytes);
-        // As the database export writes it: the file as the archive's one entry.
-        const QString entry = seeds + QStringLiteral("/Quillmark_Hourlog_Dec_12_2026.db");
-        const QString archive = seeds + u'/' + name + QStringLiteral(".zip");
-        Check(WriteFile(entry, bytes) && ZipOneFile(archive, entry), "seed archive", archive);
-        seed(name + QStringLiteral("-zip"), 1, FileBytes(archive));
-    }
-    const QByteArray good = dbs.first().second;
-    const QString two = seeds + QStringLiteral("/two.zip");
-    WriteRawZip(two, {{"a.db", good}, {"b.db", good}});
-    seed(QStringLiteral("two-entries-zip"), 1, FileBytes(two));
-    const QString climb = seeds + QStringLiteral("/climb.zip");
-    WriteRawZip(climb, {{"../../evil.db", good}});
-    seed(QStringLiteral("climbing-entry-zip"), 1, FileBytes(climb));
-    const QString text = seeds + QStringLiteral("/text.zip");
-    WriteRawZip(text, {{"holiday.jpg", QByteArray("JPEG?").repeated(50)}});
-    seed(QStringLiteral("foreign-zip"), 2, FileBytes(text));
-    seed(QStringLiteral("empty-db"), 0, QByteArray());
-    seed(QStringLiteral("text-db"), 3, QByteArrayLiteral("not a database\n"));
+// The program's database: a job, an employee and a day of work.
+void makeDatabase(FuzzWorld& w, const QString& path) {
+    Database db(w.ctx.userLocale);
+    QString error;
+    Check(OpenDatabase(db, path, CurrentDatabaseInfo(), 1, w.clock, &error), "cannot create the database",
+          error);
+    JobRecord job;
+    job.name = QStringLiteral("Office");
+    int jobId = 0;
+    Check(db.Execute(InsertJobSql(job), &jobId, &error), "cannot add a job", error);
+    const int employee =
+        AddEmployee(db, w.prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), {}}).employeeId;
+    Check(employee > 0, "cannot add an employee", w.prompter.lastMessage);
+    Check(db.Execute(
+              QStringLiteral("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f8`, `f9`) VALUES (%1, %2, %3, 'x', '')")
+                  .arg(jobId)
+                  .arg(employee)
+                  .arg(Database::DateTimeLiteral(
+                      DateTime::fromDateAndTime(QDate(2026, 12, 1), QTime(0, 0, 30)))),
+              &error),
+          "cannot add a record", error);
+    Check(db.Close(&error), "cannot close the database", error);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (qEnvironmentVariableIsSet("QM_FUZZ_WRITE_SEEDS")) {
-        writeSeeds(qEnvironmentVariable("QM_FUZZ_WRITE_SEEDS"));
-        std::exit(0);
-    }
     fixture = new Fixture;
     Fixture& f = *fixture;
     f.databasePath = DatabaseFilePath(DatabaseFolder(f.world.ctx, QString()));
-    SeedDb current;
-    current.pageSize = 0;
-    WriteSeedDatabase(f.world, f.databasePath, current);
+    makeDatabase(f.world, f.databasePath);
     // Opened once as start-up opens it, so that the file is as the program keeps it.
     Database db(f.world.ctx.userLocale);
     Check(OpenDatabaseChecked(db, f.world.ctx, f.databasePath, false, false), "the database does not open",
@@ -119,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.backupFolder = w.path(QStringLiteral("backups"));
     const ImportOutcome outcome = RunImport(w.ctx, services, request);
 
-    Check(outcome.result != ImportResult::Fatal, "the import left no usable database", w.prompter.lastMessage);
+    Check(outcome.result != ImportResult::Fatal, "the import left no usable database",
+          w.prompter.lastMessage);
     Check(db.IsOpen(), "the database is not open after the import");
     db.Close(nullptr);
     Check(folderContents(w.ctx.appDataFolder) == QStringList{QString::fromLatin1(kDatabaseFileName)},

@@ -15,10 +15,15 @@ returns {file name: bytes}. Targets read their input with FuzzInput
 (FuzzSupport.h); the helpers below lay bytes out the same way.
 """
 
+import calendar
+import datetime
 import hashlib
 import os
+import sqlite3
 import struct
 import sys
+import tempfile
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -134,6 +139,266 @@ def color_scheme_seeds():
         "empty-part": b"1,,2,3,4,5",
         "fullwidth": "１２３, 1, 2, 3, 4, 5".encode("utf-8"),
     }
+
+
+# --- time sheet databases ----------------------------------------------------------
+#
+# Database files as the program makes them: the statements its creation runs
+# (store/Schema.cpp), the information record enciphered with the key the
+# program derives (Database::DeriveKey: the SHA-1 words of its pass phrase,
+# each little-endian), a job, two employees, day records, a column layout and
+# the persistent values. Older and foreign versions differ where those files
+# differ. Pages of 512 bytes keep the files small for the fuzzer; one seed
+# keeps the engine's default of 4096.
+
+DB_KEY = struct.pack("<5I", *struct.unpack(">5I", hashlib.sha1(b"470315926608174253981").digest()))
+
+DB_SCHEMA = """
+CREATE TABLE `t0` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` BLOB, `f2` BLOB, `f3` BLOB, `f4` BLOB, `f5` BLOB);
+CREATE TABLE `t1` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(256), `f2` VARCHAR(256), `f3` BLOB, `f4` BLOB);
+CREATE TABLE `t2` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` VARCHAR(512) NOT NULL, `f2` INTEGER, `f3` INTEGER,
+  `f4` INTEGER, `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, `f8` INTEGER, `f9` INTEGER, `fa` INTEGER, `fb` INTEGER,
+  `fc` INTEGER, `fd` REAL, `fe` VARCHAR(256){colours});
+CREATE TABLE `t3` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT,
+  `f1` INTEGER NOT NULL REFERENCES `t2`(`f0`) ON DELETE CASCADE,
+  `f2` INTEGER NOT NULL REFERENCES `t1`(`f0`) ON DELETE CASCADE, `f3` INTEGER NOT NULL, `f4` INTEGER, `f5` INTEGER,
+  `f6` INTEGER, `f7` INTEGER, `f8` VARCHAR(4096), `f9` VARCHAR(512));
+CREATE TABLE `t4` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT,
+  `f1` INTEGER NOT NULL REFERENCES `t1`(`f0`) ON DELETE CASCADE, `f2` INTEGER, `f3` INTEGER, `f4` INTEGER,
+  `f5` INTEGER, `f6` INTEGER, `f7` INTEGER, `f8` INTEGER, `f9` INTEGER,
+  `fa` INTEGER NOT NULL REFERENCES `t2`(`f0`) ON DELETE CASCADE);
+CREATE TABLE `t6` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER, `f2` INTEGER, `f3` INTEGER, `f4` INTEGER,
+  `f5` INTEGER);
+CREATE TABLE `t5` (`f0` INTEGER PRIMARY KEY AUTOINCREMENT, `f1` INTEGER, `f2` INTEGER, `f3` INTEGER, `f4` INTEGER,
+  `f5` VARCHAR(256));
+CREATE INDEX `it31` ON `t3`(`f1`);
+CREATE INDEX `it32` ON `t3`(`f2`);
+CREATE INDEX `it33` ON `t3`(`f3`);
+CREATE INDEX `it44` ON `t4`(`f1`);
+CREATE INDEX `it45` ON `t4`(`fa`);
+"""
+DB_COLOURS = ", `ff` INTEGER, `fg` INTEGER, `fh` INTEGER, `fi` INTEGER, `fj` INTEGER, `fk` INTEGER"
+
+
+def db_value(value_type, payload):
+    return ev_encipher(DB_KEY, value_type, payload, 0xA4)
+
+
+def db_text(text):
+    return db_value(0, text.encode("utf-8"))
+
+
+def db_days(when):
+    """A DateTime enciphered: days since 1899-12-30 as a little-endian double; None: not set."""
+    if when is None:
+        return db_value(3, b"")
+    days = (when - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+    return db_value(3, struct.pack("<d", days))
+
+
+def db_seconds(when):
+    """A DateTime in an INTEGER column: wall-clock seconds since 1970."""
+    return calendar.timegm(when.timetuple())
+
+
+def time_sheet_db(version="1.2.3", type_tag="QMKHL", colours=True, info=True, wal=False, page_size=512):
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "seed.db")
+        db = sqlite3.connect(path, isolation_level=None)
+        db.execute(f"PRAGMA page_size = {page_size}")
+        db.executescript(DB_SCHEMA.format(colours=DB_COLOURS if colours else ""))
+        made = datetime.datetime(2026, 12, 12, 10, 30)
+        if info:
+            db.execute("INSERT INTO `t0` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES (?, ?, ?, ?, ?)",
+                       (db_text("Quillmark - Time Sheet"), db_text(version), db_text(type_tag), db_days(made),
+                        db_days(None)))
+        else:
+            db.execute("DROP TABLE `t0`")
+        nine, five = db_seconds(made.replace(hour=9, minute=0)), db_seconds(made.replace(hour=17, minute=0))
+        job = [1, "Office", nine, five] + [None] * 6 + [5, 30, 300, 0.0, ""]
+        if colours:
+            job += [16777215, 1315860, 15658751, 1315960, 14342911, 1316020]
+        db.execute(f"INSERT INTO `t2` VALUES ({', '.join('?' * len(job))})", job)
+        db.execute("INSERT INTO `t1` VALUES (1, 'Lee', 'Ann', ?, ?)",
+                   (db_text(hashlib.sha1(b"").hexdigest().upper()), db_days(None)))
+        db.execute("INSERT INTO `t1` VALUES (2, 'Park', 'Kim', ?, ?)",
+                   (db_text(hashlib.sha1(b"pw").hexdigest().upper()), db_days(None)))
+        day = lambda d: db_seconds(datetime.datetime(2026, 12, d, 0, 0, 30))
+        at = lambda h, m: db_seconds(made.replace(hour=h, minute=m))
+        db.executemany("INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f6`, `f7`, `f5`, `f9`, `f8`) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       [(1, 1, day(1), at(9, 0), at(12, 0), at(12, 30), at(17, 0), "12", "visit"),
+                        (1, 1, day(2), at(9, 0), None, None, at(17, 0), "", ""),
+                        (1, 2, day(1), None, None, None, None, "", "note")])
+        db.execute("INSERT INTO `t4` VALUES (1, 1, 120, 60, 60, 60, 60, 40, 40, 80, 1)")
+        db.execute("INSERT INTO `t6` VALUES (1, 1, 0, 0, 0, 0)")
+        db.executemany("INSERT INTO `t5` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES (?, ?, ?, ?, ?)",
+                       [(1, 1, 0, 0, "New Year's Day"), (2, 5, 5, 1, "Memorial Day"),
+                        (1, 12, 25, 0, "Christmas Day")])
+        if wal:
+            db.execute("PRAGMA journal_mode = WAL")
+        db.close()
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+    # The header's "version valid for" and engine version: fixed, so that the
+    # bytes do not depend on the SQLite that made them.
+    data[92:100] = data[24:28] + struct.pack(">I", 3040001)
+    return bytes(data)
+
+
+def time_sheet_dbs():
+    return {
+        "current": time_sheet_db(),
+        "current-4k-pages": time_sheet_db(page_size=4096),
+        "v1.2.2": time_sheet_db(version="1.2.2"),
+        "v1.2.1": time_sheet_db(version="1.2.1", colours=False),
+        "v1.1": time_sheet_db(version="1.1", colours=False),
+        "newer": time_sheet_db(version="2.0"),
+        "other-type": time_sheet_db(type_tag="OTHER"),
+        "no-info": time_sheet_db(info=False),
+        "wal": time_sheet_db(wal=True),
+    }
+
+
+@corpus("databasefile")
+def database_file_seeds():
+    seeds = time_sheet_dbs()
+    seeds["empty"] = b""
+    seeds["text"] = b"Quillmark - Time Sheet\n"
+    return seeds
+
+
+def zip_of(entries, deflate=True):
+    """An archive of (name, bytes) entries, with fixed times so that it is the same every run."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "seed.zip")
+        with zipfile.ZipFile(path, "w") as archive:
+            for name, data in entries:
+                info = zipfile.ZipInfo(name, date_time=(2026, 12, 12, 10, 30, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED if deflate else zipfile.ZIP_STORED
+                info.create_system = 0
+                archive.writestr(info, data)
+        with open(path, "rb") as f:
+            return f.read()
+
+
+# importcheck: the first byte picks the name ending (.db, .zip, .ZIP, .qmkhldb).
+IMPORT_ENDINGS = {".db": 0, ".zip": 1, ".ZIP": 2, ".qmkhldb": 3}
+
+
+@corpus("importcheck")
+def import_check_seeds():
+    seeds = {}
+    dbs = time_sheet_dbs()
+    for name, data in dbs.items():
+        seeds[f"{name}-db"] = bytes([IMPORT_ENDINGS[".db"]]) + data
+    # Archives as the database export writes them: the file as the one entry.
+    for name in ("current", "v1.2.1", "newer", "other-type"):
+        seeds[f"{name}-zip"] = (bytes([IMPORT_ENDINGS[".zip"]]) +
+                                zip_of([("Quillmark_Hourlog_Dec_12_2026.db", dbs[name])]))
+    good = dbs["current"]
+    seeds["stored-ZIP"] = bytes([IMPORT_ENDINGS[".ZIP"]]) + zip_of([("backup.db", good)], deflate=False)
+    seeds["two-entries-zip"] = bytes([IMPORT_ENDINGS[".zip"]]) + zip_of([("a.db", good), ("b.db", good)])
+    seeds["climbing-entry-zip"] = bytes([IMPORT_ENDINGS[".zip"]]) + zip_of([("../../evil.db", good)])
+    seeds["folder-entry-zip"] = bytes([IMPORT_ENDINGS[".zip"]]) + zip_of([("backups/", b"")])
+    seeds["foreign-zip"] = bytes([IMPORT_ENDINGS[".zip"]]) + zip_of([("holiday.jpg", b"JPEG?" * 50)])
+    seeds["zip-named-db"] = bytes([IMPORT_ENDINGS[".db"]]) + zip_of([("x.db", good)])
+    seeds["empty-qmkhldb"] = bytes([IMPORT_ENDINGS[".qmkhldb"]])
+    seeds["text-db"] = bytes([IMPORT_ENDINGS[".db"]]) + b"not a database\n"
+    return seeds
+
+
+# --- grid commands ---------------------------------------------------------------
+#
+# gridcommands_fuzz.cpp reads: a locale byte, then operations of a row byte
+# (row + 1), a column byte (column + 1), an operation byte and its arguments.
+
+GRID_OPS = {"save": 0, "command": 1, "clip-text": 2, "clip-line": 3, "save-line": 4, "read-only": 5,
+            "month": 6, "clear-line": 7, "clip-fails": 8}
+GRID_COMMANDS = {"cut": 1, "copy": 2, "paste": 3, "delete": 4, "cut-line": 5, "copy-line": 6,
+                 "paste-line": 7, "clear-line": 8, "duplicate-line": 9, "copy-month": 10}
+GRID_TIMES = ["9:00 AM", "12:30 PM", "5:15 PM", "17:45", "8", "930", "12:00", "0:00", "23:59", "11:59 PM", "9a",
+              "5p", "25:00", "9:60", "  7:05 ", "6.30", "18h15", "", " "]
+GRID_LOCALES = ["en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "ar_EG", "ko_KR", "fi_FI"]
+
+
+def g_text(text, utf16=False, repeat=None):
+    data = text if isinstance(text, bytes) else text.encode("utf-16-le" if utf16 else "utf-8")
+    assert len(data) < 64
+    head = len(data) | (0x40 if utf16 else 0) | (0x80 if repeat is not None else 0)
+    return bytes([head]) + data + (bytes([repeat]) if repeat is not None and data else b"")
+
+
+def g_cell(value):
+    """A cell text: an index into the typed times, None for empty, or a text."""
+    if value is None:
+        return b"\1"
+    if isinstance(value, str) and value in GRID_TIMES:
+        return bytes([0, GRID_TIMES.index(value)])
+    return b"\2" + (value if isinstance(value, bytes) else g_text(value))
+
+
+def g_line(cells, end=0):
+    assert len(cells) == 9
+    return b"\1" + b"".join(g_cell(c) for c in cells) + bytes([end])
+
+
+def g_op(op, row=0, column=0, args=b""):
+    return bytes([row + 1, column + 1, GRID_OPS[op]]) + args
+
+
+def g_save(day, column, value):
+    return g_op("save", day - 1, column, g_cell(value))
+
+
+def g_command(name, day, column=0):
+    return g_op("command", day - 1, column, bytes([GRID_COMMANDS[name]]))
+
+
+@corpus("gridcommands")
+def grid_command_seeds():
+    seeds = {}
+    seeds["type-a-day"] = bytes([0]) + (g_save(3, 1, "9:00 AM") + g_save(3, 2, "12:00") + g_save(3, 3, "12:30 PM") +
+                                        g_save(3, 4, "5:15 PM") + g_save(3, 7, "42") +
+                                        g_save(3, 8, "met the client's team") + g_save(3, 1, None))
+    seeds["empty-a-day"] = bytes([0]) + (g_save(1, 1, None) + g_save(1, 2, None) + g_save(1, 3, None) +
+                                         g_save(1, 4, None) + g_save(1, 7, " ") + g_save(1, 8, None))
+    seeds["unreadable-times"] = bytes([0]) + (g_save(2, 1, "25:00") + g_save(2, 4, "9:60") + g_save(5, 1, "x") +
+                                              g_save(5, 0, "9:00") + g_save(5, 5, "8") + g_save(40, 1, "9"))
+    seeds["line-commands"] = bytes([0]) + (g_command("copy-line", 1) + g_command("paste-line", 5) +
+                                           g_command("duplicate-line", 5) + g_command("duplicate-line", 7) +
+                                           g_command("cut-line", 2) + g_command("paste-line", 9) +
+                                           g_command("clear-line", 9) + g_command("copy-month", 1))
+    seeds["cell-commands"] = bytes([0]) + (g_command("copy", 1, 1) + g_command("paste", 8, 4) +
+                                           g_command("cut", 1, 8) + g_command("paste", 25, 8) +
+                                           g_command("delete", 12, 1) + g_command("copy", 25, 8) +
+                                           g_command("paste", 26, 8) + g_command("paste", 25, 8))
+    holiday_line = ["Fri, December 25, 2026", "8:00", "", "", "4:00 PM", "8", "0", "", "Christmas Day: visit"]
+    seeds["pasted-lines"] = bytes([0]) + (
+        g_op("clip-line", 0, 0, g_line(holiday_line, 2)) + g_command("paste-line", 24) +
+        g_command("paste-line", 10) +
+        g_op("clip-line", 0, 0, g_line(["", "7", "", "", "3p", "", "", "a\tb", "c"], 1)) +
+        g_command("paste-line", 11) +
+        g_op("clip-line", 0, 0, g_line(["", "oops", "", "", "", "", "", "", ""])) + g_command("paste-line", 1) +
+        g_op("clip-text", 0, 0, g_text("9:00\t17:00")) + g_command("paste-line", 12) +
+        g_op("save-line", 13, 0, g_line(["", "9", "", "", "17", "", "", "x", "y"])[:-1] + b"\0"))
+    seeds["read-only"] = bytes([0]) + (g_op("read-only") + g_save(1, 1, "8") + g_command("cut-line", 1) +
+                                       g_command("paste", 2, 1) + g_op("clear-line", 0) + g_op("read-only") +
+                                       g_save(1, 1, "8"))
+    seeds["months-and-people"] = bytes([0]) + (g_op("month", 0, 0, bytes([2, 0, 2])) + g_save(1, 8, "New Year") +
+                                               g_op("month", 0, 0, bytes([1, 1, 3])) + g_save(29, 1, "9") +
+                                               g_op("month", 0, 0, bytes([0, 0, 0])) + g_save(1, 1, "9") +
+                                               g_op("month", 0, 0, bytes([3, 0, 0])) + g_save(1, 1, "7:00"))
+    seeds["long-and-odd-texts"] = bytes([0]) + (
+        g_save(6, 7, g_text("0123456789abcdef", repeat=255)) + g_save(6, 8, g_text("Überstunden ", repeat=255)) +
+        g_save(7, 8, g_text(b"\x3d\xd8\x00\xde\x3d\xd8", utf16=True)) + g_save(7, 7, "it's; DROP TABLE `t3`") +
+        g_save(8, 8, "line\r\nbreak\x01\x07") + g_save(9, 8, "\u00a0\u2003"))
+    seeds["clipboard-fails"] = bytes([0]) + (g_op("clip-fails") + g_command("cut", 1, 1) + g_command("cut-line", 2) +
+                                             g_op("clip-fails") + g_command("cut", 1, 1))
+    seeds["german"] = bytes([GRID_LOCALES.index("de_DE")]) + (g_save(3, 1, "17:30") + g_save(3, 4, "9") +
+                                                              g_command("copy-line", 3) + g_command("paste-line", 4))
+    seeds["japanese"] = bytes([GRID_LOCALES.index("ja_JP")]) + (g_save(3, 1, "午前9:00") + g_save(3, 4, "17:00"))
+    return seeds
 
 
 # --- writing and checking -----------------------------------------------------
