@@ -248,12 +248,18 @@ QStringList SaidLines(const KillOutcome& outcome) {
     return lines;
 }
 
-Calibration Calibrate(const ChildWork& work) {
+Calibration Calibrate(const ChildWork& work, const std::function<void()>& reset) {
     Calibration c;
-    const auto start = Clock::now();
     const KillOutcome run = RunKilledAtOperation(work, 0);
-    c.duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     c.operations = run.operations;
+    // Untraced, as the kills by time run it, from the same start.
+    if (KillRounds::soaking()) {
+        if (reset)
+            reset();
+        const auto start = Clock::now();
+        (void)RunKilledAfter(work, std::chrono::minutes(2));
+        c.duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    }
     c.said = run.said;
     EXPECT_FALSE(run.killed || run.childFailed) << "the uninterrupted child ended with status " << run.status;
     return c;
@@ -294,7 +300,7 @@ KillRounds::~KillRounds() {
     closeRound();
     std::printf("[kill harness] %-22s %d kills (%d by time), %d ran to the end, %d of %d rounds passed every "
                 "check; first seed %llu\n",
-                m_path.c_str(), m_kills, m_byTime, m_finished, m_passed, m_rounds,
+                m_path.c_str(), m_kills, m_killsByTime, m_finished, m_passed, m_rounds,
                 static_cast<unsigned long long>(m_firstSeed));
     std::fflush(stdout);
 }
@@ -325,16 +331,17 @@ bool KillRounds::byTime() const {
 KillOutcome KillRounds::run(const ChildWork& work, long operations, std::chrono::microseconds duration) {
     KillOutcome outcome;
     if (byTime()) {
-        ++m_byTime;
-        m_killAt = -pick(0, std::max<long>(1, long(duration.count())));
+        m_killAt = -pick(0, std::max<long>(1, long(duration.count()) * 3 / 4));
         outcome = RunKilledAfter(work, std::chrono::microseconds(-m_killAt));
     } else {
         m_killAt = pick(1, std::max(1L, operations));
         outcome = RunKilledAtOperation(work, m_killAt);
     }
-    if (outcome.killed)
+    if (outcome.killed) {
         ++m_kills;
-    else
+        if (byTime())
+            ++m_killsByTime;
+    } else
         ++m_finished;
     EXPECT_FALSE(outcome.childFailed)
         << where() << ": the child failed on its own, status " << outcome.status;

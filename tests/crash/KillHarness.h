@@ -98,16 +98,17 @@ class KillRounds {
     int m_rounds = 0;
     int m_parts = 0;
     bool m_open = false;
-    int m_byTime = 0;
+    int m_killsByTime = 0;
     long m_killAt = 0;
     long m_wanted = 5;
     std::chrono::steady_clock::time_point m_deadline;
 };
 
-// Counts a child's run to its end: how many file operations and how long.
+// Counts a child's run to its end: how many file operations and (when
+// soaking) how long it takes untraced, after `reset` has put its files back.
 struct Calibration {
     long operations = 0;
     std::chrono::microseconds duration{0};
     QByteArray said;
 };
-Calibration Calibrate(const ChildWork& work);
+Calibration Calibrate(const ChildWork& work, const std::function<void()>& reset = {});

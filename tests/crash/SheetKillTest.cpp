@@ -223,7 +223,8 @@ void KillEditingSheet(const char* name, bool lines, int steps) {
     KillRounds rounds(name);
     const QString calibrationPath = f.t.path(QStringLiteral("calibration.qmkhldb"));
     ASSERT_TRUE(CopyFresh(f.templatePath, calibrationPath));
-    const Calibration c = Calibrate([&](int fd) { EditSheet(f, calibrationPath, 1, steps, lines, fd); });
+    const Calibration c = Calibrate([&](int fd) { EditSheet(f, calibrationPath, 1, steps, lines, fd); },
+                                    [&] { CopyFresh(f.templatePath, calibrationPath); });
     const Acknowledged all(QString::fromUtf8(c.said).split(u'\n', Qt::SkipEmptyParts));
     ASSERT_TRUE(all.errors.isEmpty()) << all.errors.join(u'\n').toStdString();
     ASSERT_GT(c.operations, steps);

@@ -79,8 +79,9 @@ void KillRoundsOf(
     const std::function<void(const QString& path, int fd)>& work,
     const std::function<void(const QString& path, bool acknowledged, const std::string& where)>& check) {
     KillRounds rounds(name);
-    const QString calibrationPath = prepare();
-    const Calibration c = Calibrate([&](int fd) { work(calibrationPath, fd); });
+    QString calibrationPath = prepare();
+    const Calibration c =
+        Calibrate([&](int fd) { work(calibrationPath, fd); }, [&] { calibrationPath = prepare(); });
     ASSERT_TRUE(c.said.contains("A"))
         << name << ": the uninterrupted run did not finish: " << c.said.toStdString();
     ASSERT_GT(c.operations, 0);
@@ -261,7 +262,7 @@ TEST(KillHarness, HolidayPageSave) {
         db.Close(nullptr);
     };
     const QString calibrationPath = f.fresh();
-    const Calibration c = Calibrate([&](int fd) { work(calibrationPath, fd); });
+    const Calibration c = Calibrate([&](int fd) { work(calibrationPath, fd); }, [&] { f.fresh(); });
     ASSERT_TRUE(c.said.contains(QByteArray("A ") + QByteArray::number(kSaves)));
     while (rounds.next()) {
         const QString path = f.fresh();
