@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
+#include "exchange/ReplacingFile.h"
 #include "exchange/Zip.h"
 #include "grid/ColorScheme.h"
 #include "store/Database.h"
@@ -12,8 +13,10 @@
 #include "store/Schema.h"
 #include "store/Versions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <unistd.h>
@@ -168,7 +171,14 @@ QString ConversionTempPath(const QString& tempFolder) {
 bool AutoBackup(const QString& databasePath, const AppContext& ctx, const ConversionCheckpoint& checkpoint) {
     const QString folder = BackupsFolder(ctx);
     const QDate today = ctx.clock->today();
-    const QString copy = AutoBackupCopyPath(folder, today, ctx.userLocale);
+    // The copy is made in a folder of its own among the temporary files: in
+    // the backups folder a copy cut short by a crash would sit there under a
+    // backup's name (".db") for the backups list and the pruning to count.
+    // Its name is the archive entry's.
+    QTemporaryDir work(QDir(ctx.tempFolder).filePath(QStringLiteral("qmk_autobackup_XXXXXX")));
+    if (!work.isValid())
+        return false;
+    const QString copy = AutoBackupCopyPath(work.path(), today, ctx.userLocale);
     if (!copyFileReplacing(databasePath, copy)) {
         QFile::remove(copy);
         return false;
@@ -199,10 +209,8 @@ bool AutoBackup(const QString& databasePath, const AppContext& ctx, const Conver
     const QString partial = archive + QStringLiteral(".part");
     bool ok = ZipOneFile(partial, copy);
     reach(checkpoint, "backup archived");
-    if (ok) {
-        QFile::remove(archive); // only when all 99 names were taken
-        ok = QFile::rename(partial, archive);
-    }
+    // One rename, which replaces the last name when all 99 are taken.
+    ok = ok && ReplaceFileWith(partial, archive, nullptr);
     QFile::remove(partial);
     QFile::remove(copy);
     return ok;

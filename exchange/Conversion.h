@@ -58,7 +58,8 @@ std::span<const ConversionEntry> ConversionTable();
                                       const ConversionCheckpoint& checkpoint, QString* error);
 
 // "<folder>/Quillmark_Hourlog_autobackup_Dec_12_2026.db": the copy that goes
-// into the backup archive (month abbreviated in `locale`).
+// into the backup archive (month abbreviated in `locale`), made in a
+// temporary folder of its own.
 QString AutoBackupCopyPath(const QString& folder, const QDate& today, const QLocale& locale);
 // "<folder>/Quillmark_Hourlog_autobackup_Dec_12_2026.zip", or with " (2)" up
 // to " (99)" while a file of that name exists; the last when all exist.

@@ -73,8 +73,10 @@ bool writesToAFile(pid_t tid, unsigned long long fd, int pipeFd) {
     if (n <= 0)
         return false;
     target[n] = '\0';
-    return target[0] == '/' && std::strncmp(target, "/dev/", 5) != 0 &&
-           std::strncmp(target, "/proc/", 6) != 0;
+    // Devices (a terminal, /dev/null) are no files; shared memory is where the
+    // tests keep theirs.
+    const bool device = std::strncmp(target, "/dev/", 5) == 0 && std::strncmp(target, "/dev/shm/", 9) != 0;
+    return target[0] == '/' && !device && std::strncmp(target, "/proc/", 6) != 0;
 }
 
 // The open flags argument of open (second) and openat (third).
@@ -287,6 +289,7 @@ KillRounds::KillRounds(std::string path) : m_path(std::move(path)) {
     m_firstSeed =
         envNumber("QM_CRASH_SEED", std::random_device{}() | (std::uint64_t(std::random_device{}()) << 32));
     m_wanted = long(envNumber("QM_CRASH_KILLS", 5));
+    m_every = envNumber("QM_CRASH_EVERY", 0) != 0;
     m_deadline = Clock::now() + std::chrono::seconds(envNumber("QM_CRASH_SECONDS", 0));
 }
 
@@ -334,7 +337,8 @@ KillOutcome KillRounds::run(const ChildWork& work, long operations, std::chrono:
         m_killAt = -pick(0, std::max<long>(1, long(duration.count()) * 3 / 4));
         outcome = RunKilledAfter(work, std::chrono::microseconds(-m_killAt));
     } else {
-        m_killAt = pick(1, std::max(1L, operations));
+        // QM_CRASH_EVERY=1 goes through every moment in turn instead.
+        m_killAt = m_every ? long(m_round % std::max(1L, operations)) + 1 : pick(1, std::max(1L, operations));
         outcome = RunKilledAtOperation(work, m_killAt);
     }
     if (outcome.killed) {

@@ -57,6 +57,7 @@ QStringList SaidLines(const KillOutcome& outcome);
 //   QM_CRASH_SEED=<n>      the first seed (otherwise a random one, printed)
 //   QM_CRASH_KILLS=<n>     kills per path (default 5)
 //   QM_CRASH_SECONDS=<s>   soak: keep killing each path for this long instead
+//   QM_CRASH_EVERY=1       kill before the 1st, 2nd, ... operation in turn
 //
 // Every failure names the round's seed; QM_CRASH_SEED with QM_CRASH_KILLS=1
 // runs that very round again.
@@ -101,6 +102,7 @@ class KillRounds {
     int m_killsByTime = 0;
     long m_killAt = 0;
     long m_wanted = 5;
+    bool m_every = false;
     std::chrono::steady_clock::time_point m_deadline;
 };
 
