@@ -14,6 +14,7 @@
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
 #include "store/Schema.h"
+#include "support/ImportSupport.h"
 #include "support/TimeSheetDb.h"
 
 #include <QDir>
@@ -165,5 +166,232 @@ TEST(KillHarness, Conversion) {
         EXPECT_EQ(versionOf(path), QStringLiteral("1.2.3")) << where;
         ExpectOnlyWholeBackups(t, backups, where);
         EXPECT_GE(ReadableBackups(backups, t.ctx.tempFolder).size(), 1) << where;
+    }
+}
+
+namespace {
+
+// The rows of a CSV file as Python's csv module reads it; -1 when it refuses it.
+long csvRows(const QString& path) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QByteArray said;
+    if (RunTool(python,
+                {QStringLiteral("-c"),
+                 QStringLiteral("import csv, sys\n"
+                                "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                "    print(len(list(csv.reader(f, strict=True))))\n"),
+                 path},
+                &said) != 0)
+        return -1;
+    return said.trimmed().toLong();
+}
+
+// The program's database in its data folder, opened as start-up opens it.
+struct OpenedDatabase {
+    TestContext t;
+    QString templatePath;
+    QString path;
+    long long records = 0;
+
+    explicit OpenedDatabase(int days) {
+        templatePath = makeDatabase(t, QStringLiteral("template.qmkhldb"), days);
+        records = QueryNumber(templatePath, QStringLiteral("SELECT count(*) FROM t3"));
+        path = DatabaseFilePath(t.ctx.appDataFolder);
+        Database db(t.ctx.userLocale);
+        EXPECT_TRUE(OpenDatabaseChecked(db, t.ctx, templatePath, true, false));
+        db.Close(nullptr);
+    }
+    void reset() {
+        EXPECT_TRUE(CopyFresh(templatePath, path));
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+    bool open(Database& db) { return OpenDatabaseChecked(db, t.ctx, path, true, false); }
+};
+
+} // namespace
+
+// The CSV export of every day record over an older file of that name: the
+// file is the old one or the whole export, which a CSV reader takes row by
+// row; what a kill leaves beside it never stops the next export.
+TEST(KillHarness, CsvExport) {
+    OpenedDatabase d(400);
+    const QString out = d.t.path(QStringLiteral("export/records.csv"));
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    const QByteArray old = "old content\r\n";
+    CsvExportRequest request;
+    request.choices.what = ExportWorkdays;
+    request.choices.jobs = 2;
+    request.choices.employees = 2;
+    request.choices.dates = 3;
+    request.choices.sortBy = 3;
+    request.current = {1, 1, 1, 1, 2025};
+    request.path = out;
+    auto prepare = [&] {
+        d.reset();
+        clearFolder(QFileInfo(out).absolutePath());
+        WriteWholeFile(out, old);
+    };
+    auto exportOnce = [&] {
+        Database db(d.t.ctx.userLocale);
+        bool exported = false;
+        if (d.open(db)) {
+            d.t.prompter.answers = {PromptAnswer::Yes}; // replace the old file
+            exported = RunCsvExport(db, d.t.ctx, request, {}).exported;
+        }
+        db.Close(nullptr);
+        return exported;
+    };
+    auto work = [&](int fd) {
+        if (exportOnce())
+            Tell(fd, QByteArray("A"));
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_EQ(c.said, QByteArray("A\n"));
+    ASSERT_EQ(csvRows(out), d.records + 1);
+
+    KillRounds rounds("CSV export");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome k = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        const bool acknowledged = SaidLines(k).contains(QStringLiteral("A"));
+        const QByteArray now = ReadWholeFile(out);
+        if (now == old)
+            EXPECT_FALSE(acknowledged) << where << ": the export was acknowledged but the old file is there";
+        else
+            EXPECT_EQ(csvRows(out), d.records + 1) << where << ": neither the old file nor the whole export";
+        ExpectSoundDatabase(d.t, d.path, where);
+        for (const QString& name : FolderFiles(QFileInfo(out).absolutePath()))
+            EXPECT_TRUE(name == QFileInfo(out).fileName() || name.endsWith(QLatin1String(".tmp")))
+                << where << name.toStdString();
+
+        // The next export, beside whatever the kill left.
+        EXPECT_TRUE(exportOnce()) << where;
+        EXPECT_EQ(csvRows(out), d.records + 1) << where;
+    }
+}
+
+// The database exported to an archive of the user's choosing, over an older
+// file of that name: that file is the old one or a whole archive of the
+// database, and the database itself is sound and open again.
+TEST(KillHarness, DatabaseExport) {
+    OpenedDatabase d(400);
+    const QString target = d.t.path(QStringLiteral("export/Quillmark_Hourlog.zip"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QByteArray old = "old archive";
+    auto prepare = [&] {
+        d.reset();
+        clearFolder(d.t.ctx.tempFolder);
+        clearFolder(QFileInfo(target).absolutePath());
+        WriteWholeFile(target, old);
+    };
+    auto exportOnce = [&] {
+        Database db(d.t.ctx.userLocale);
+        int result = DbExportFailed;
+        if (d.open(db)) {
+            DatabaseExportEnv env;
+            env.reopen = [&] { return d.open(db); };
+            result = ExportDatabaseToFile(db, d.t.ctx, env, target, false);
+        }
+        db.Close(nullptr);
+        return result;
+    };
+    auto work = [&](int fd) {
+        if (exportOnce() == DbExportDone)
+            Tell(fd, QByteArray("A"));
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_EQ(c.said, QByteArray("A\n"));
+
+    KillRounds rounds("database export");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome k = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        const bool acknowledged = SaidLines(k).contains(QStringLiteral("A"));
+        if (ReadWholeFile(target) == old)
+            EXPECT_FALSE(acknowledged) << where << ": the export was acknowledged but the old file is there";
+        else
+            ExpectCompleteArchive(d.t, target, where);
+        ExpectSoundDatabase(d.t, d.path, where);
+        EXPECT_EQ(QueryNumber(d.path, QStringLiteral("SELECT count(*) FROM t3")), d.records) << where;
+
+        EXPECT_EQ(exportOnce(), DbExportDone) << where;
+        ExpectCompleteArchive(d.t, target, where);
+    }
+}
+
+// An import over the program's database: it backs the database up into the
+// backups folder, puts the imported file in place, and prunes the backups
+// to the three newest. The database is the old one or the imported one;
+// once the old one is gone its backup is there whole; the folder holds only
+// whole backups, never fewer than were kept; and the next start opens it.
+TEST(KillHarness, ImportWithBackupAndPruning) {
+    OpenedDatabase d(200);
+    ImportFiles files(d.t);
+    const QString imported = files.archive(QStringLiteral("in/imported.zip"), QStringLiteral("Imported"),
+                                           QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+    const QString backups = d.t.path(QStringLiteral("backups"));
+    const QString olderBackups = d.t.path(QStringLiteral("older"));
+    for (int day = 1; day <= 4; ++day) {
+        const QString name =
+            QStringLiteral("older/Quillmark_Hourlog_Nov_%1_2026.zip").arg(day, 2, 10, QLatin1Char('0'));
+        files.archive(name, QStringLiteral("Older %1").arg(day),
+                      QDateTime(QDate(2026, 11, day), QTime(8, 0), Qt::UTC));
+    }
+    constexpr int kKeep = 3;
+    const QStringList oldJobs = {QStringLiteral("Office"), QStringLiteral("Site")};
+    auto prepare = [&] {
+        d.reset();
+        clearFolder(d.t.ctx.tempFolder);
+        clearFolder(backups);
+        for (const QString& name : FolderFiles(olderBackups))
+            QFile::copy(QDir(olderBackups).filePath(name), QDir(backups).filePath(name));
+    };
+    auto work = [&](int fd) {
+        StartUpState state(d.t.ctx.userLocale);
+        state.databasePath = d.path;
+        if (!d.open(state.db))
+            return;
+        ImportRequest request;
+        request.mode = ImportMode::File;
+        request.filePath = imported;
+        request.backupFolder = backups;
+        request.maxBackups = kKeep;
+        d.t.prompter.answers = {PromptAnswer::Yes}; // the confirmation
+        if (RunImport(d.t.ctx, MakeImportServices(d.t.ctx, state), request).result == ImportResult::Done)
+            Tell(fd, QByteArray("A"));
+        state.db.Close(nullptr);
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_EQ(c.said, QByteArray("A\n"));
+    ASSERT_EQ(ReadableBackups(backups, d.t.ctx.tempFolder).size(), kKeep);
+
+    KillRounds rounds("import, backup, pruning");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome k = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        const bool acknowledged = SaidLines(k).contains(QStringLiteral("A"));
+
+        ExpectSoundDatabase(d.t, d.path, where);
+        const QStringList jobs = ImportFiles::jobNamesIn(d.t, d.path);
+        const bool replaced = jobs == QStringList{QStringLiteral("Imported")};
+        EXPECT_TRUE(replaced || jobs == oldJobs)
+            << where << ": the database holds " << jobs.join(u',').toStdString();
+        EXPECT_TRUE(replaced || !acknowledged) << where;
+
+        ExpectOnlyWholeBackups(d.t, backups, where);
+        const auto kept = ReadableBackups(backups, d.t.ctx.tempFolder);
+        EXPECT_GE(kept.size(), kKeep) << where;
+        if (acknowledged)
+            EXPECT_EQ(kept.size(), kKeep) << where;
+        bool oldOneBackedUp = false;
+        for (const auto& [path, info] : kept)
+            oldOneBackedUp = oldOneBackedUp || ImportFiles::jobNamesIn(d.t, path) == oldJobs;
+        EXPECT_TRUE(oldOneBackedUp || !replaced) << where << ": the replaced database has no backup";
     }
 }
