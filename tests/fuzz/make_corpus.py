@@ -399,6 +399,84 @@ def grid_command_seeds():
                                                               g_command("copy-line", 3) + g_command("paste-line", 4))
     seeds["japanese"] = bytes([GRID_LOCALES.index("ja_JP")]) + (g_save(3, 1, "午前9:00") + g_save(3, 4, "17:00"))
     return seeds
+# --- holiday list files ------------------------------------------------------
+
+HOLI_HEADER = ('; Holidays defined in "Quillmark - Time Sheet" v.1.2.3\n'
+               '; (Saved on 12/6/2026 9:58:44 AM)\n'
+               '; (User Locale: English_United States.1252)\n'
+               '; (Country Code: 1)\n\n')
+BOM = b"\xef\xbb\xbf"
+
+
+@corpus("holiday_file")
+def holiday_file_seeds():
+    us = ('1,0,0,1,1,"New Year\'s Day"\n2,2,1,1,1,"Martin Luther King Day"\n'
+          '2,2,1,2,1,"Presidents\' Day"\n2,5,1,5,1,"Memorial Day"\n1,0,0,7,4,"Independence Day"\n'
+          '2,0,1,9,1,"Labor Day"\n2,3,4,11,1,"Thanksgiving Day"\n1,0,0,12,25,"Christmas"\n')
+    return {
+        "saved-us": BOM + (HOLI_HEADER + us).encode(),
+        "no-bom-crlf": (HOLI_HEADER + us).replace("\n", "\r\n").encode(),
+        "quotes-commas": BOM + '2,1,0,11,9,"Day of the Dead, Part ""2"""\n1,0,0,7,4,,"x"\n'.encode(),
+        "unquoted-name": b"  1,0,0,7,4,  Fourth  \n1,0,0,12,25\n",
+        "undated": BOM + b'2,5,1,-1,-1,"Y"\n1,0,0,2,31,"Feb 31"\n1,3,6,2,29,"Leap"\n',
+        "odd-numbers": b'1,,x,3x,2,"N"\n1,+0,-0,  12 ,25,"spaced"\n1,0,0,99999999999,1,"big"\n',
+        "unicode-names": BOM + '1,0,0,5,17,"Grunnlovsdag 🇳🇴"\n1,0,0,10,3,"Tag der Deutschen Einheit"\n'
+                                '1,0,0,1,7,"Рождество\tХристово"\n'.encode(),
+        "bad-kind": b'1,0,0,1,1,"Good"\n3,0,0,1,1,"X"\n',
+        "bad-month": b'1,0,0,13,1,"X"\n',
+        "four-fields": b'1,0,0,12\n',
+        "comments-only": b"; one\n\n   ; two\n\t\n",
+        "quote-edge": b'1,0,0,1,1,"\n1,0,0,1,2,""""\n1,0,0,1,3,"a""\n1,0,0,1,4,a"b"c\n',
+        "invalid-utf8": b'1,0,0,1,1,"\xff\xfe\xc3"\n',
+    }
+
+
+# --- typed and pasted times ------------------------------------------------------
+
+# Indexes into QLocale::matchingLocales(AnyLanguage, AnyScript, AnyTerritory)
+# of Debian 12's Qt 6.4 (624 locales, so two bytes pick one); another Qt
+# lists them in another order, which makes these other locales, still seeds.
+TIME_LOCALES = {"ar_EG": 12, "bg_BG": 65, "zh_TW": 89, "en_US": 112, "fr_CA": 236, "de_DE": 306,
+                "hi_IN": 324, "ja_JP": 341, "ko_KR": 361, "nds_DE": 381, "fa_IR": 448, "es_US": 545}
+
+
+def time_input(locale, column, row, chosen, text):
+    out = int_in_range(TIME_LOCALES[locale], 0, 623) + int_in_range(column, 1, 4)
+    for cell in row:
+        hour, minute = cell if cell else (24, 0)
+        out += int_in_range(hour, 0, 24) + int_in_range(minute, 0, 59)
+    out += int_in_range(chosen[0], 0, 23) + int_in_range(chosen[1], 0, 59)
+    return out + text.encode("utf-8")
+
+
+@corpus("time_text")
+def time_text_seeds():
+    empty_row = [None] * 4
+    morning = [(8, 0), (12, 0), None, None]
+    cases = {
+        "en-nine": ("en_US", 1, empty_row, (9, 0), "9"),
+        "en-one-after-lunch": ("en_US", 4, morning, (17, 30), "1"),
+        "en-pm": ("en_US", 2, morning, (0, 0), "12:30 pm"),
+        "en-am-dots": ("en_US", 1, empty_row, (23, 59), "7:05 a.m."),
+        "en-shown": ("en_US", 3, morning, (12, 0), "12:45 PM"),
+        "en-seconds": ("en_US", 4, morning, (6, 7), "5:30:15"),
+        "en-24": ("en_US", 4, [(20, 0), None, None, None], (1, 1), "24:00"),
+        "de": ("de_DE", 1, empty_row, (7, 45), "7.45"),
+        "de-blank": ("de_DE", 1, empty_row, (7, 45), "   "),
+        "fr-ca": ("fr_CA", 4, morning, (13, 5), "13 h 05"),
+        "nds": ("nds_DE", 1, empty_row, (9, 15), "Kl. 9.15"),
+        "bg": ("bg_BG", 2, morning, (12, 0), "12:30 ч."),
+        "zh-tw": ("zh_TW", 1, empty_row, (9, 0), "上午9:00"),
+        "ko": ("ko_KR", 4, morning, (18, 0), "오후 6:00"),
+        "ja": ("ja_JP", 1, empty_row, (0, 0), "0:00"),
+        "ar-digits": ("ar_EG", 1, empty_row, (21, 0), "٩:٠٠ م"),
+        "fa-digits": ("fa_IR", 4, morning, (17, 0), "۱۷:۳۰"),
+        "hi": ("hi_IN", 1, empty_row, (10, 0), "10:00 am"),
+        "es-us": ("es_US", 4, morning, (16, 0), "4:00 p.m."),
+        "junk": ("en_US", 1, empty_row, (0, 0), "9:7x"),
+        "fullwidth": ("ja_JP", 1, empty_row, (0, 0), "１２：３０"),
+    }
+    return {name: time_input(*case) for name, case in cases.items()}
 
 
 # --- writing and checking -----------------------------------------------------
