@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kFontSzOld = QStringLiteral("HourlogPrintingFontSz");
@@ -20,11 +21,12 @@ int nonNegative(int v) {
     return v < 0 ? 0 : v;
 }
 
-// A decimal number in the US locale; a text that is not one reads as 0.
+// A decimal number in the US locale; a text that is not one reads as 0, and
+// so do "inf", "nan" and a number too large for a double.
 double usDecimal(const AppContext& ctx, const QString& text) {
     bool ok = false;
     const double v = ctx.usLocale.toDouble(text.trimmed(), &ok);
-    return ok ? v : 0.0;
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 } // namespace
 

@@ -51,6 +51,9 @@ TEST(Settings, ReadingRules) {
         {"HourlogPrintingFontSzf", QStringLiteral("big"), 60, 16.0},
         {"HourlogPrintingFontSzf", QStringLiteral("-3"), 60, 16.0},
         {"HourlogPrintingFontSzf", QStringLiteral("12.5"), 60, 12.5},
+        {"HourlogPrintingFontSzf", QStringLiteral("inf"), 60, 16.0},
+        {"HourlogPrintingFontSzf", QStringLiteral("1e400"), 60, 16.0},
+        {"HourlogPrintingFontSzf", QStringLiteral("nan"), 60, 16.0},
     };
     for (const Case& c : cases) {
         TestContext t;
@@ -72,6 +75,13 @@ TEST(Settings, FlagsAreAnyNonzeroAndHolidayHoursAreUsDecimal) {
     EXPECT_TRUE(s.autoLoadLastEmployee);
     EXPECT_FALSE(s.autoPrintHourlog);
     EXPECT_EQ(s.autoHrsHoliday, 7.5);
+
+    // A hand-edited value that is no finite number reads as none.
+    for (const char* text : {"inf", "-inf", "nan", "1e999"}) {
+        put(t, QStringLiteral("AutoHrsHoliday"), QString::fromLatin1(text));
+        LoadSettings(t.ctx, s);
+        EXPECT_EQ(s.autoHrsHoliday, 0.0) << text;
+    }
 }
 
 TEST(Settings, OldFontSizeIsMigratedOnce) {

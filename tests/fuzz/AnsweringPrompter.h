@@ -20,7 +20,9 @@ class AnsweringPrompter final : public Prompter {
         return answer;
     }
     std::optional<QString> password(const QString&, const QString&, bool) override { return std::nullopt; }
-    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override { return false; }
+    bool confirmWord(const QString&, const QString&, const QString&, const QString&) override {
+        return false;
+    }
     std::optional<QString> openFileName(const QString&, const QString&, const QStringList&) override {
         return fileName;
     }

@@ -479,6 +479,57 @@ def time_text_seeds():
     return {name: time_input(*case) for name, case in cases.items()}
 
 
+# --- the settings file -----------------------------------------------------------
+
+def settings_input(work_area, direct, ini):
+    """work_area: (x, y, w, h) or None; direct: four sides; ini: the file."""
+    out = flag(work_area is not None)
+    if work_area:
+        x, y, w, h = work_area
+        out += (int_in_range(x, -5000, 5000) + int_in_range(y, -5000, 5000) +
+                int_in_range(w, 1, 10000) + int_in_range(h, 1, 10000))
+    for side in direct:
+        out += int_in_range(side, -2**31, 2**31 - 1)
+    return out + ini.encode("utf-8")
+
+
+@corpus("settings")
+def settings_seeds():
+    full_hd = (0, 0, 1920, 1040)
+    unset = [-2**31] * 4
+    exit_values = ("[Settings]\nSelEmployeeID=2\nSelSiteID=1\nDatabaseFolderPath=/home/ann/Time Sheets\n"
+                   "mwmax=0\nmwl=100\nmwr=1300\nmwt=50\nmwb=950\n")
+    return {
+        "empty": settings_input(None, unset, ""),
+        "exit-values": settings_input(full_hd, [100, 50, 1300, 950], exit_values),
+        "off-screen": settings_input((1920, 0, 1280, 1024), [-3000, -3000, -100, -100],
+                                     "[Settings]\nmwl=-3000\nmwr=-100\nmwt=-3000\nmwb=-100\nmwmax=1\n"),
+        "reversed": settings_input(full_hd, [500, 500, 100, 100],
+                                   "[Settings]\nmwl=500\nmwr=100\nmwt=500\nmwb=100\n"),
+        "extremes": settings_input((-1280, -200, 1280, 1024), [-2**31 + 1, -2**31 + 1, 2**31 - 1, 2**31 - 1],
+                                   "[Settings]\nmwl=-2147483647\nmwr=4294967295\nmwt=-99999999999\nmwb=2147483647\n"),
+        "half-stored": settings_input(full_hd, [-2**31, 10, 400, -2**31], "[Settings]\nmwr=400\nmwt=10\n"),
+        "new-job-defaults": settings_input(full_hd, unset,
+            "[Settings]\nUseMandatoryLunch=1\nMandatoryLunchMin=-30\nMinWrkDayMin4MandatoryLunch=360\n"
+            "WorkdayInWeekdays=9:00:00 AM\nWorkdayOutWeekdays=5:00:00 PM\nAutobill4Holidays=1\n"
+            "AutoHrsHoliday=8.00\nRenameItemized=1\nItemizedName=Mileage\nPrntOnlyDaysWrkd=1\n"),
+        "printing": settings_input(full_hd, unset,
+            "[Settings]\nHourlogPrintingFontName=DejaVu Sans\nHourlogPrintingTblSpacing=2\n"
+            "HourlogPrintingFontSz=9\nHourlogPrintingIncDtTm=0\nHourlogPrintingFillCmntCol=0\n"),
+        "odd-numbers": settings_input(full_hd, unset,
+            "[Settings]\nAutoHrsHoliday=1e400\nHourlogPrintingFontSzf=inf\nSelEmployeeID=abc\n"
+            "SelSiteID=0x10\nmwl=1.5\n"),
+        "variants": settings_input(full_hd, unset,
+            "[Settings]\nDatabaseFolderPath=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQPointF)\n"
+            "ItemizedName=@ByteArray(abc)\nmwl=@Rect(1 2 3 4)\nSelSiteID=\"12\"\n"),
+        "escapes": settings_input(full_hd, unset,
+            "[Settings]\nDatabaseFolderPath=\"C:\\\\Users\\\\ann\\\\Time, Sheets\"\n"
+            "ItemizedName=a\\tb\\x263a;comment\n%U00E9t%E9=1\n[Settings\nbroken\n"),
+        "other-sections": settings_input(full_hd, unset,
+            "[General]\nmwl=5\n[Settings/Sub]\nmwl=6\n[Settings]\nmwl=7\nmwl=8\n"),
+    }
+
+
 # --- writing and checking -----------------------------------------------------
 
 def expected(name):

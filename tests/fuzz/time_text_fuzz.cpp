@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     // White space around the text changes nothing.
-    const TypedTime padded = ReadTypedTime(QStringLiteral(" \t") + text + QStringLiteral("  "), column, row, locale);
+    const TypedTime padded =
+        ReadTypedTime(QStringLiteral(" \t") + text + QStringLiteral("  "), column, row, locale);
     FUZZ_CHECK_MSG(padded.kind == typed.kind && padded.time == typed.time, where(locale, text));
 
     const QTime plain = ReadLocaleTime(text, locale);
