@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString folder = FuzzFreshDir(QStringLiteral("holidays"));
+    static const QString folder = FuzzFreshDir(QStringLiteral("holidays"));
     const QString path = folder + QStringLiteral("/list.holi");
     {
         QFile file(path);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly));
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
     }
 

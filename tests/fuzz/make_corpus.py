@@ -530,6 +530,48 @@ def settings_seeds():
     }
 
 
+# --- the job form ---------------------------------------------------------------------
+
+def job_form_input(locale, switches, used, answer_yes, through_settings, times, texts):
+    """times: four (begin, end) pairs of "H:MM" or None; texts: name, threshold
+    hours and minutes, lunch hours and minutes, holiday hours, Itemized title."""
+    out = int_in_range(TIME_LOCALES[locale], 0, 623) + bytes([switches, used])
+    out += flag(answer_yes) + flag(through_settings)
+    for pair in times:
+        for t in pair:
+            minutes = 24 * 60 if t is None else int(t.split(":")[0]) * 60 + int(t.split(":")[1])
+            out += int_in_range(minutes, 0, 24 * 60)
+    return out + b"".join(chunk(t) for t in texts)
+
+
+@corpus("job_form")
+def job_form_seeds():
+    office = [("9:00", "17:00"), ("9:00", "13:00"), (None, None), ("9:00", "17:00")]
+    lunch, autobill, rename, only_worked, default, colours = 1, 2, 4, 8, 16, 32
+    return {
+        "plain": job_form_input("en_US", colours, 0b0001, True, True, office,
+                                ["Main Street Office", "6", "0", "1", "0", "8.00", "Mileage"]),
+        "every-switch": job_form_input("en_US", 0xFF, 0b1111, True, True, office,
+                                       ["  Harbour  ", "", "30", "", "45", "7.5", "Parking fees"]),
+        "lunch-too-long": job_form_input("de_DE", lunch, 0b0011, False, False, office,
+                                         ["Lager", "0", "0", "5", "0", "8,00", ""]),
+        "lunch-too-long-yes": job_form_input("de_DE", lunch | colours, 0b0011, True, True, office,
+                                             ["Lager", "0", "0", "5", "0", "1.234,50", ""]),
+        "no-name": job_form_input("en_US", 0, 0b0001, True, False, office, ["  \t ", "", "", "", "", "", ""]),
+        "no-begin": job_form_input("en_US", 0, 0b0100, True, False, office, ["Night", "", "", "", "", "", ""]),
+        "negative": job_form_input("fr_CA", lunch | autobill, 0b0001, True, False, office,
+                                   ["Bureau", "-1", "0", "1", "0", "-3", ""]),
+        "large-holiday": job_form_input("fa_IR", autobill | colours, 0b0001, True, True, office,
+                                        ["دفتر", "", "", "", "", "۲۵٫۵", "هزینه"]),
+        "huge-numbers": job_form_input("en_US", lunch | autobill, 0b0001, True, True, office,
+                                       ["Big", "99999999999", "99999999999", "35791394", "7", "1e300", ""]),
+        "long-names": job_form_input("ja_JP", rename | colours, 0b0001, True, True, office,
+                                     ["名" * 600, "", "", "", "", "", "項目" * 200 + "😀"]),
+        "controls": job_form_input("en_US", rename, 0b0001, True, True, office,
+                                   ["Tab\there\x7f\x1b[31m", "", "", "", "", "", "a\rb\u2028c"]),
+    }
+
+
 # --- writing and checking -----------------------------------------------------
 
 def expected(name):

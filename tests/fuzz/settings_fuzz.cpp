@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A new file name each time: QSettings keeps parsed files by name.
     static unsigned long long round = 0;
-    const QString folder = FuzzFreshDir(QStringLiteral("settings"));
+    static const QString folder = FuzzFreshDir(QStringLiteral("settings"));
     const QString path = folder + QStringLiteral("/settings-%1.ini").arg(++round);
     {
         QFile file(path);
@@ -68,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx.settingsFile = path;
     ctx.appDataFolder = ctx.documentsFolder = ctx.tempFolder = folder;
 
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{path};
     Settings s;
     LoadSettings(ctx, s);
     WindowRect stored{kNotSet, kNotSet, kNotSet, kNotSet};
