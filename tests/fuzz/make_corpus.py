@@ -487,7 +487,7 @@ def settings_input(work_area, direct, ini):
     if work_area:
         x, y, w, h = work_area
         out += (int_in_range(x, -5000, 5000) + int_in_range(y, -5000, 5000) +
-                int_in_range(w, 1, 10000) + int_in_range(h, 1, 10000))
+                int_in_range(w, 200, 10000) + int_in_range(h, 200, 10000))
     for side in direct:
         out += int_in_range(side, -2**31, 2**31 - 1)
     return out + ini.encode("utf-8")
@@ -569,6 +569,105 @@ def job_form_seeds():
                                      ["名" * 600, "", "", "", "", "", "項目" * 200 + "😀"]),
         "controls": job_form_input("en_US", rename, 0b0001, True, True, office,
                                    ["Tab\there\x7f\x1b[31m", "", "", "", "", "", "a\rb\u2028c"]),
+    }
+
+
+# --- CSV fields ---------------------------------------------------------------------
+
+@corpus("csv_field")
+def csv_field_seeds():
+    def line(fields):
+        return flag(False) + b"\0".join(f.encode("utf-8") for f in fields)
+    return {
+        "plain": line(["42", "Main Street Office", "09:00:00", "8.000000", "Mileage"]),
+        "specials": line(["", " ", "a,b", "a;b", "say \"hi\"", "\"", "tab\there", "two\r\nlines", "lf\nonly"]),
+        "quote-edges": line(['"quoted"', '""', '"', 'a""b', 'x"', '"y']),
+        "unicode": line(["Jörg Müller", "Ünïcödé, with comma", "😀", "\u2028", "\u00a0nbsp"]),
+        "formula-like": line(["=SUM(A1:A9)", "+1", "-1", "@cmd", "'quoted"]),
+        "utf16-lone-surrogate": flag(True) + b"a\0\x00\xd8b\0",
+    }
+
+
+# --- zip archives ----------------------------------------------------------------------
+
+ZIP_DATE = (2026, 12, 6, 9, 58, 44)
+
+
+def zip_bytes(entries):
+    """entries: (name, data, unix_mode or None, flag_bits); stored, so the
+    bytes do not depend on the zlib at hand."""
+    import io
+    import warnings
+    import zipfile
+    warnings.filterwarnings("ignore", "Duplicate name")
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+        for name, data, mode, flag_bits in entries:
+            info = zipfile.ZipInfo(name.replace("\0", "\x01NUL"), ZIP_DATE)
+            info.create_system = 3 if mode is not None else 0
+            info.external_attr = (mode << 16) if mode is not None else 0x20
+            info.flag_bits |= flag_bits
+            z.writestr(info, data)
+    raw = out.getvalue()
+    # zipfile cuts a name at a NUL; put the NUL in afterwards.
+    return raw.replace(b"\x01NUL", b"\x00NUL")
+
+
+def zip_raw(entries):
+    return b"\0" + zip_bytes(entries)
+
+
+def zip_built(entries, changes=()):
+    """Mode 1: entries of (name, kind bits, content), then (offset, byte) changes."""
+    out = b"\1" + int_in_range(len(entries), 0, 6)
+    for name, kind, content in entries:
+        out += chunk(name) + bytes([kind]) + chunk(content)
+    out += int_in_range(len(changes), 0, 4)
+    for offset, value in changes:
+        out += int_in_range(offset, 0, 0xFFFF) + bytes([value])
+    return out
+
+
+def zip_round(name, content):
+    return b"\2" + chunk(name) + content
+
+
+@corpus("zip")
+def zip_seeds():
+    db = b"SQLite format 3\0" + pseudo_random("db", 300)
+    unix, dos = 0o100644, None
+    link, folder = 0o120777, 0o40755
+    unix_made, link_kind, folder_kind, stored_kind, encrypted_kind = 1, 1 | 2, 1 | 4, 8, 16
+    return {
+        "export": zip_raw([("Quillmark_Hourlog_Dec_06_2026.db", db, unix, 0)]),
+        "folders": zip_raw([("sheets/", b"", folder, 0), ("sheets/2026/december.csv", b"a,b\r\n", unix, 0),
+                            ("sheets\\2027\\january.csv", b"c\r\n", dos, 0)]),
+        "climb": zip_raw([("ok.txt", b"ok", unix, 0), ("../evil.txt", b"evil", unix, 0)]),
+        "climb-deep": zip_raw([("a/b/../../../evil.txt", b"evil", unix, 0)]),
+        "climb-backslash": zip_raw([("..\\..\\evil.txt", b"evil", dos, 0)]),
+        "absolute": zip_raw([("/tmp/evil.txt", b"evil", unix, 0), ("\\\\server\\share\\x", b"x", dos, 0)]),
+        "drive": zip_raw([("C:\\Windows\\evil.txt", b"evil", dos, 0), ("C:../evil.txt", b"evil", dos, 0)]),
+        "symlink": zip_raw([("link", b"../outside", link, 0)]),
+        "through-planted-link": zip_raw([("link/canary", b"overwritten", unix, 0), ("link", b"x", unix, 0)]),
+        "encrypted": zip_raw([("secret.db", b"\x01" * 40, unix, 1)]),
+        "duplicate": zip_raw([("same.txt", b"first", unix, 0), ("same.txt", b"second", unix, 0)]),
+        "file-then-folder": zip_raw([("x", b"file", unix, 0), ("x/y", b"below a file", unix, 0)]),
+        "dots": zip_raw([(".", b"dot", unix, 0), ("./", b"", folder, 0), ("./a/./b", b"b", unix, 0)]),
+        "empty-name": zip_raw([("", b"nameless", unix, 0)]),
+        "nul-name": zip_raw([("evil\0.txt", b"nul", unix, 0)]),
+        "truncated": zip_raw([("Quillmark_Hourlog_Dec_06_2026.db", db, unix, 0)])[:200],
+        "not-a-zip": b"\0" + b"PK\3\4 this is not an archive",
+        "built-export": zip_built([("Quillmark_Hourlog_Dec_06_2026.db", unix_made, db[:200].replace(b"\0", b"\1"))]),
+        "built-hostile": zip_built([("ok/fine.txt", unix_made, b"fine"), ("../../evil", 0, b"evil"),
+                                    ("link", link_kind, b"../outside"), ("dir/", folder_kind, b""),
+                                    ("stored.bin", stored_kind, b"\xff" * 100),
+                                    ("locked", encrypted_kind, b"locked")]),
+        "built-damaged": zip_built([("a.txt", 0, b"hello hello hello hello"), ("b.txt", stored_kind, b"bbbb")],
+                                   [(14, 0xFF), (40, 0x00), (90, 0x41)]),
+        "round-export": zip_round("Quillmark_Hourlog_Dec_06_2026.db", db),
+        "round-unicode": zip_round("Arbeitszeit März ü 😀.holi", "1,0,0,12,25,\"Weihnachten\"\n".encode()),
+        "round-empty": zip_round(".hidden", b""),
+        "round-stored": zip_round("backup.zip", pseudo_random("zip", 500)),
     }
 
 

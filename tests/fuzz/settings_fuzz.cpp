@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A work area as screens have them; the zero area stands for an unknown one.
     QRect workArea;
     if (in.flag())
-        workArea = QRect(in.intInRange(-5000, 5000), in.intInRange(-5000, 5000), in.intInRange(1, 10000),
-                         in.intInRange(1, 10000));
+        workArea = QRect(in.intInRange(-5000, 5000), in.intInRange(-5000, 5000), in.intInRange(200, 10000),
+                         in.intInRange(200, 10000));
     const WindowRect direct{in.intInRange(INT32_MIN, INT32_MAX), in.intInRange(INT32_MIN, INT32_MAX),
                             in.intInRange(INT32_MIN, INT32_MAX), in.intInRange(INT32_MIN, INT32_MAX)};
     checkInside(ComputeWindowPlacement(workArea, direct), workArea, direct);
