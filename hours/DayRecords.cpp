@@ -53,12 +53,17 @@ DateTime RecordDate(const _WORKDAY_ITEM_DATA& item) {
 
 // A typed or pasted cell text as it is stored: without the control
 // characters the store cannot keep, then cut to the column's limit by the
-// store's one rule; `cut` is set when anything was lost to the limit.
+// store's one rule; `cut` is set when anything was lost to the limit. A text
+// of nothing but blanks (line breaks, tabs, wide spaces) is stored empty: the
+// sheet shows it as nothing, and the removal of a record left empty only
+// looks past plain spaces.
 QString StoredText(const QString& typed, int limit, bool& cut) {
     const QString text = WithoutControlCharacters(typed);
     QString kept = Database::LimitText(text, limit);
     if (kept.size() != text.size())
         cut = true;
+    if (kept.trimmed().isEmpty())
+        kept.clear();
     return kept;
 }
 

@@ -212,6 +212,41 @@ class TimeZoneForTest {
     bool m_hadOld;
 };
 
+// Texts the sheet shows as nothing: a day that holds no more than one of
+// them keeps no record, whether the text is typed, pasted or put by a line.
+TEST(DayRecords, BlankTextsLeaveNoEmptyRecord) {
+    const QString blanks[] = {QStringLiteral("\n"),      QStringLiteral("\r\n"), QStringLiteral("\t"),
+                              QStringLiteral(" \t \n "), QString(QChar(0x00A0)), QString(QChar(0x3000)),
+                              QString(QChar(0x2028))};
+    Sheet s;
+    ASSERT_TRUE(s.load());
+    for (const QString& blank : blanks) {
+        SCOPED_TRACE(blank.toUtf8().toHex().toStdString());
+        // A day with comments only, whose comments are then replaced.
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(3), SheetColComments, QStringLiteral("x")));
+        const int id = s.at(3).item.recordId;
+        ASSERT_NE(id, -1);
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(3), SheetColComments, blank));
+        EXPECT_FALSE(s.stored(id).exists);
+        EXPECT_EQ(s.at(3).item.recordId, -1);
+        // Into a day without a record, typed or pasted.
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(4), SheetColItemized, blank));
+        s.clipboard.content = blank;
+        ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPaste, Sheet::row(5), SheetColComments));
+        // A line whose texts are blank, onto a day with a time only (a tab
+        // would part the line's cells).
+        ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(6), SheetColTimeIn, QStringLiteral("9")));
+        const QString cell = blank.contains(u'\t') ? QStringLiteral("\n ") : blank;
+        s.clipboard.content = QStringLiteral("\t\t\t\t\t\t\t") + cell + u'\t' + cell;
+        ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(6), 0));
+        EXPECT_EQ(s.at(6).item.recordId, -1);
+        EXPECT_EQ(s.recordCount(), 0);
+    }
+    // Blanks around words are the user's and stay.
+    ASSERT_TRUE(s.sheet.SaveCell(Sheet::row(7), SheetColComments, QStringLiteral("\tsee below\n")));
+    EXPECT_EQ(s.stored(s.at(7).item.recordId).comments, QStringLiteral("\tsee below\n"));
+}
+
 TEST(DayRecords, DaylightSavingDaysKeepTheWallClock) {
     const TimeZoneForTest zone("America/New_York");
     // 2:30 AM does not exist on 8 March 2026 there and 1:30 AM happens twice

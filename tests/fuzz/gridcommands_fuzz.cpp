@@ -19,6 +19,7 @@
 
 #include <QTime>
 #include <array>
+#include <cstring>
 #include <memory>
 
 using namespace dbfuzz;
@@ -167,13 +168,22 @@ void checkStore(Database& db) {
                            "HAVING count(*) > 1)"));
     if (twice != 0)
         die("a day has two records", dumpRecords(db));
-    // The store's own rule for a record that holds nothing.
-    const qint64 empty = QueryNumber(
-        db,
-        QStringLiteral("SELECT count(*) FROM `t3` WHERE `f4` IS NULL AND `f5` IS NULL AND `f6` IS NULL AND "
-                       "`f7` IS NULL AND Trim(ifnull(`f8`, ''))='' AND Trim(ifnull(`f9`, ''))=''"));
-    if (empty != 0)
-        die("an empty record was left", dumpRecords(db));
+    // A record that holds nothing the sheet would show: no time and texts
+    // that are blank to the sheet's eye (which reads more than spaces as blank).
+    Database::StatementGuard guard(db);
+    int r = db.Query(
+        QStringLiteral("SELECT `f0`, ifnull(`f8`, ''), ifnull(`f9`, '') FROM `t3` WHERE `f4` IS NULL "
+                       "AND `f5` IS NULL AND `f6` IS NULL AND `f7` IS NULL"));
+    while (r == Database::Row) {
+        QString comments, itemized;
+        (void)db.ColumnText(1, comments);
+        (void)db.ColumnText(2, itemized);
+        if (comments.trimmed().isEmpty() && itemized.trimmed().isEmpty()) {
+            db.Finalize(nullptr);
+            die("an empty record was left", dumpRecords(db));
+        }
+        r = db.NextRow();
+    }
 }
 
 QString describeRow(const SheetRow& r) {
@@ -334,6 +344,10 @@ void runInput(FuzzInput& in) {
                         .arg(wasReadOnly)
                         .arg(before, after));
         }
+        // A new month or clipboard text changes nothing stored; the checks
+        // cost most of the time of an input.
+        if (!writes && std::strcmp(op, "read-only") != 0)
+            continue;
         checkStore(f.db);
         checkAgainstFreshLoad(sheet, locale, op);
     }

@@ -115,8 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     db.Close(nullptr);
     Check(folderContents(w.ctx.appDataFolder) == QStringList{QString::fromLatin1(kDatabaseFileName)},
           "the import left files beside the database", folderContents(w.ctx.appDataFolder).join(u' '));
-    Check(folderContents(w.ctx.tempFolder).isEmpty(), "the import left files in the temporary folder",
-          folderContents(w.ctx.tempFolder).join(u' '));
+    // Extracted entries go; the safety copy stays after a failed
+    // replacement, and it is the database as it was.
+    QStringList left = folderContents(w.ctx.tempFolder);
+    const QString safety = SafetyCopyPath(w.ctx);
+    if (outcome.result == ImportResult::Failed && left.removeAll(QFileInfo(safety).fileName()) > 0)
+        Check(FileBytes(safety) == f.original, "the safety copy is not the database as it was");
+    Check(left.isEmpty(), "the import left files in the temporary folder", left.join(u' '));
     if (outcome.result == ImportResult::Failed) {
         Check(FileBytes(f.databasePath) == f.original, "a refused import changed the database",
               w.prompter.lastMessage);

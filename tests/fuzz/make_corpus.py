@@ -305,6 +305,11 @@ def import_check_seeds():
     seeds["zip-named-db"] = bytes([IMPORT_ENDINGS[".db"]]) + zip_of([("x.db", good)])
     seeds["empty-qmkhldb"] = bytes([IMPORT_ENDINGS[".qmkhldb"]])
     seeds["text-db"] = bytes([IMPORT_ENDINGS[".db"]]) + b"not a database\n"
+    # Found by the fuzzer: a 1.1 file whose information reads but whose
+    # conversion fails, so the replaced database is put back from the safety copy.
+    broken = bytearray(dbs["v1.1"])
+    broken[2536], broken[6384] = 0x3F, 0x02
+    seeds["v1.1-conversion-fails-db"] = bytes([IMPORT_ENDINGS[".db"]]) + bytes(broken)
     return seeds
 
 
@@ -397,6 +402,9 @@ def grid_command_seeds():
                                              g_op("clip-fails") + g_command("cut", 1, 1))
     seeds["german"] = bytes([GRID_LOCALES.index("de_DE")]) + (g_save(3, 1, "17:30") + g_save(3, 4, "9") +
                                                               g_command("copy-line", 3) + g_command("paste-line", 4))
+    # Found by the fuzzer: blanks other than spaces left a record that held nothing.
+    seeds["blank-texts"] = bytes([0]) + (g_save(12, 1, None) + g_save(12, 8, "\n") + g_save(4, 7, "\t") +
+                                         g_save(5, 8, "\u3000") + g_save(1, 7, "\r\n"))
     seeds["japanese"] = bytes([GRID_LOCALES.index("ja_JP")]) + (g_save(3, 1, "午前9:00") + g_save(3, 4, "17:00"))
     return seeds
 # --- holiday list files ------------------------------------------------------
