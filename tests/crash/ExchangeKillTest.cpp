@@ -395,3 +395,77 @@ TEST(KillHarness, ImportWithBackupAndPruning) {
         EXPECT_TRUE(oldOneBackedUp || !replaced) << where << ": the replaced database has no backup";
     }
 }
+
+// The nightly backup of the command-line companion (the real program, run
+// as the child): an archive of the database in the backups folder, then the
+// backups beyond the newest three are removed. The folder never holds a half
+// archive among its backups, never fewer backups than were kept, and a
+// backup the program reported is there whole.
+TEST(KillHarness, CommandLineBackupAndPruning) {
+    OpenedDatabase d(200);
+    ImportFiles files(d.t);
+    const QString backups = d.t.path(QStringLiteral("backups"));
+    const QString olderBackups = d.t.path(QStringLiteral("older"));
+    for (int day = 1; day <= 4; ++day)
+        files.archive(
+            QStringLiteral("older/Quillmark_Hourlog_Nov_%1_2026.zip").arg(day, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Older %1").arg(day), QDateTime(QDate(2026, 11, day), QTime(8, 0), Qt::UTC));
+    constexpr int kKeep = 3;
+    const QString home = d.t.path(QStringLiteral("home"));
+    const QString temp = d.t.path(QStringLiteral("cli-temp"));
+    auto prepare = [&] {
+        d.reset();
+        clearFolder(temp);
+        clearFolder(home);
+        clearFolder(backups);
+        for (const QString& name : FolderFiles(olderBackups))
+            QFile::copy(QDir(olderBackups).filePath(name), QDir(backups).filePath(name));
+    };
+    const QByteArray program = QByteArrayLiteral(QM_CLI_PATH);
+    const QList<QByteArray> args = {program,
+                                    "--db",
+                                    QFile::encodeName(d.path),
+                                    "backup",
+                                    "--to",
+                                    QFile::encodeName(backups),
+                                    "--keep",
+                                    QByteArray::number(kKeep)};
+    auto work = [&](int fd) {
+        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
+        ::setenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")).constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
+        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        ::setenv("QM_CLI_NOW", "2026-12-12T10:30:00", 1);
+        // What it prints is what it acknowledges.
+        ::dup2(fd, 1);
+        std::vector<char*> argv;
+        for (const QByteArray& a : args)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        ::execv(program.constData(), argv.data());
+        ::_exit(127);
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_TRUE(c.said.startsWith("Backed up to ")) << c.said.toStdString();
+    ASSERT_EQ(ReadableBackups(backups, d.t.ctx.tempFolder).size(), kKeep);
+
+    KillRounds rounds("command-line backup");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome k = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        const QStringList said = SaidLines(k);
+        const bool acknowledged = !said.isEmpty() && said.first().startsWith(QLatin1String("Backed up to "));
+
+        ExpectSoundDatabase(d.t, d.path, where);
+        ExpectOnlyWholeBackups(d.t, backups, where);
+        const auto kept = ReadableBackups(backups, d.t.ctx.tempFolder);
+        EXPECT_GE(kept.size(), kKeep) << where;
+        if (acknowledged) {
+            const QString archive = said.first().mid(13);
+            EXPECT_TRUE(QFile::exists(archive)) << where << ": " << archive.toStdString();
+        }
+    }
+}

@@ -301,10 +301,11 @@ void KillRounds::closeRound() {
 
 KillRounds::~KillRounds() {
     closeRound();
-    std::printf("[kill harness] %-22s %d kills (%d by time), %d ran to the end, %d of %d rounds passed every "
-                "check; first seed %llu\n",
-                m_path.c_str(), m_kills, m_killsByTime, m_finished, m_passed, m_rounds,
-                static_cast<unsigned long long>(m_firstSeed));
+    std::printf(
+        "[kill harness] %-24s %4d kills (%d by time) of %ld moments, %d ran to the end, %d of %d rounds "
+        "passed every check; first seed %llu\n",
+        m_path.c_str(), m_kills, m_killsByTime, m_moments, m_finished, m_passed, m_rounds,
+        static_cast<unsigned long long>(m_firstSeed));
     std::fflush(stdout);
 }
 
@@ -333,6 +334,7 @@ bool KillRounds::byTime() const {
 
 KillOutcome KillRounds::run(const ChildWork& work, long operations, std::chrono::microseconds duration) {
     KillOutcome outcome;
+    m_moments = operations;
     if (byTime()) {
         m_killAt = -pick(0, std::max<long>(1, long(duration.count()) * 3 / 4));
         outcome = RunKilledAfter(work, std::chrono::microseconds(-m_killAt));

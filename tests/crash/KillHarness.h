@@ -101,6 +101,7 @@ class KillRounds {
     bool m_open = false;
     int m_killsByTime = 0;
     long m_killAt = 0;
+    long m_moments = 0;
     long m_wanted = 5;
     bool m_every = false;
     std::chrono::steady_clock::time_point m_deadline;
