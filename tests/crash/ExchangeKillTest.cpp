@@ -328,7 +328,8 @@ TEST(KillHarness, DatabaseExport) {
 // to the three newest. The database is the old one or the imported one;
 // once the old one is gone its backup is there whole; the folder holds only
 // whole backups, never fewer than were kept; and the next start opens it.
-TEST(KillHarness, ImportWithBackupAndPruning) {
+namespace {
+void KillImporting(const char* name, ImportMode mode) {
     OpenedDatabase d(200);
     ImportFiles files(d.t);
     const QString imported = files.archive(QStringLiteral("in/imported.zip"), QStringLiteral("Imported"),
@@ -356,7 +357,7 @@ TEST(KillHarness, ImportWithBackupAndPruning) {
         if (!d.open(state.db))
             return;
         ImportRequest request;
-        request.mode = ImportMode::File;
+        request.mode = mode;
         request.filePath = imported;
         request.backupFolder = backups;
         request.maxBackups = kKeep;
@@ -370,7 +371,7 @@ TEST(KillHarness, ImportWithBackupAndPruning) {
     ASSERT_EQ(c.said, QByteArray("A\n"));
     ASSERT_EQ(ReadableBackups(backups, d.t.ctx.tempFolder).size(), kKeep);
 
-    KillRounds rounds("import, backup, pruning");
+    KillRounds rounds(name);
     while (rounds.next()) {
         prepare();
         const KillOutcome k = rounds.run(work, c.operations, c.duration);
@@ -379,7 +380,8 @@ TEST(KillHarness, ImportWithBackupAndPruning) {
 
         ExpectSoundDatabase(d.t, d.path, where);
         const QStringList jobs = ImportFiles::jobNamesIn(d.t, d.path);
-        const bool replaced = jobs == QStringList{QStringLiteral("Imported")};
+        const bool replaced =
+            mode == ImportMode::File ? jobs == QStringList{QStringLiteral("Imported")} : jobs.isEmpty();
         EXPECT_TRUE(replaced || jobs == oldJobs)
             << where << ": the database holds " << jobs.join(u',').toStdString();
         EXPECT_TRUE(replaced || !acknowledged) << where;
@@ -394,6 +396,17 @@ TEST(KillHarness, ImportWithBackupAndPruning) {
             oldOneBackedUp = oldOneBackedUp || ImportFiles::jobNamesIn(d.t, path) == oldJobs;
         EXPECT_TRUE(oldOneBackedUp || !replaced) << where << ": the replaced database has no backup";
     }
+}
+
+} // namespace
+
+TEST(KillHarness, ImportWithBackupAndPruning) {
+    KillImporting("import, backup, pruning", ImportMode::File);
+}
+
+// The same with a new empty database in place of the file.
+TEST(KillHarness, ImportOfAnEmptyDatabase) {
+    KillImporting("import of an empty one", ImportMode::Blank);
 }
 
 // The nightly backup of the command-line companion (the real program, run
