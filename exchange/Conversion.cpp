@@ -2,9 +2,9 @@
 
 #include "base/AppInfo.h"
 #include "base/Paths.h"
+#include "base/ReplacingFile.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
-#include "exchange/ReplacingFile.h"
 #include "exchange/Zip.h"
 #include "grid/ColorScheme.h"
 #include "store/Database.h"

@@ -4,10 +4,10 @@
 #include "base/AppInfo.h"
 #include "base/Paths.h"
 #include "base/Prompter.h"
+#include "base/ReplacingFile.h"
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/CsvExport.h"
-#include "exchange/ReplacingFile.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 

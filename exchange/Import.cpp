@@ -2,10 +2,10 @@
 
 #include "base/AppInfo.h"
 #include "base/Paths.h"
+#include "base/ReplacingFile.h"
 #include "base/Settings.h"
 #include "base/Shell.h"
 #include "base/StringTable.h"
-#include "exchange/ReplacingFile.h"
 #include "exchange/Zip.h"
 #include "store/Database.h"
 #include "store/Versions.h"

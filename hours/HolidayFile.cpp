@@ -2,6 +2,7 @@
 
 #include "base/AppContext.h"
 #include "base/AppInfo.h"
+#include "base/ReplacingFile.h"
 #include "base/StringTable.h"
 #include "base/UserText.h"
 #include "hours/Holidays.h"
@@ -180,27 +181,18 @@ std::optional<QList<_HOLIDAY_DEF>> ParseHolidayFile(const QString& text, Holiday
 }
 
 bool WriteHolidayFile(const QString& path, const QString& text, FileError* error) {
-    errno = 0;
-    FilePtr file = OpenFile(path, "wb");
-    if (!file) {
+    // Built beside the old file and renamed over it once complete: a crash
+    // leaves the old list or the new one, never a file cut short.
+    auto fail = [error](int code) {
         if (error)
-            *error = LastFileError();
+            *error = {code, QString::fromLocal8Bit(std::strerror(code))};
         return false;
-    }
+    };
     const QByteArray bytes = QByteArray(kBom) + text.toUtf8();
-    errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file.get()) != size_t(bytes.size()) ||
-        std::fflush(file.get()) != 0) {
-        if (error)
-            *error = LastFileError();
-        return false;
-    }
-    std::FILE* raw = file.release();
-    if (std::fclose(raw) != 0) {
-        if (error)
-            *error = LastFileError();
-        return false;
-    }
+    ReplacingFile file(path);
+    int code = 0;
+    if (!file.open(&code) || !file.write(bytes, &code) || !file.commit(&code))
+        return fail(code != 0 ? code : EIO);
     return true;
 }
 

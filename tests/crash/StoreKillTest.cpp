@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "crash/Checks.h"
 #include "crash/KillHarness.h"
+#include "hours/HolidayFile.h"
 #include "hours/Holidays.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
@@ -288,5 +289,69 @@ TEST(KillHarness, HolidayPageSave) {
             << where << ": acknowledged save " << acknowledged << ", under way " << underWay << ", table "
             << now.toStdString();
         EXPECT_EQ(LeftOvers(f.t.dir.path()), QStringList()) << where;
+    }
+}
+
+// The holiday page's other save: the list written to a holiday list file the
+// user picks, over the file saved before. The file holds the last list
+// acknowledged or the one under way, never one cut short.
+TEST(KillHarness, HolidayListFileSave) {
+    TestContext t;
+    constexpr int kSaves = 6;
+    const QString file = t.path(QStringLiteral("lists/our.holi"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    auto listIn = [&](QString* text) {
+        QString read;
+        FileError error;
+        if (!ReadHolidayFile(file, read, &error))
+            return QStringLiteral("<unreadable>");
+        HolidayIdCounter ids;
+        const std::optional<QList<_HOLIDAY_DEF>> defs = ParseHolidayFile(read, ids);
+        if (text)
+            *text = read;
+        return defs ? holidayText(*defs) : QStringLiteral("<not a holiday list>");
+    };
+    auto save = [&](int which) {
+        t.prompter.files = {file};
+        return SaveHolidaysCommand(holidayList(which), t.ctx);
+    };
+    auto prepare = [&] {
+        for (const QString& name : FolderFiles(QFileInfo(file).absolutePath()))
+            QFile::remove(QDir(QFileInfo(file).absolutePath()).filePath(name));
+        EXPECT_TRUE(save(0));
+    };
+    auto work = [&](int fd) {
+        for (int i = 1; i <= kSaves; ++i) {
+            Tell(fd, QStringLiteral("B %1").arg(i));
+            if (save(i))
+                Tell(fd, QStringLiteral("A %1").arg(i));
+        }
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_TRUE(c.said.contains(QByteArray("A ") + QByteArray::number(kSaves)));
+    KillRounds rounds("holiday list file save");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome out = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        int acknowledged = 0;
+        int underWay = -1;
+        for (const QString& l : SaidLines(out)) {
+            if (l.startsWith(u'A'))
+                acknowledged = l.mid(2).toInt(), underWay = -1;
+            else if (l.startsWith(u'B'))
+                underWay = l.mid(2).toInt();
+        }
+        const QString now = listIn(nullptr);
+        EXPECT_TRUE(now == holidayText(holidayList(acknowledged)) ||
+                    (underWay >= 0 && now == holidayText(holidayList(underWay))))
+            << where << ": acknowledged save " << acknowledged << ", under way " << underWay << ", file "
+            << now.toStdString();
+        // What a kill leaves beside it is no holiday list and stops no later save.
+        for (const QString& name : FolderFiles(QFileInfo(file).absolutePath()))
+            EXPECT_TRUE(name == QFileInfo(file).fileName() || name.endsWith(QLatin1String(".tmp"))) << where;
+        EXPECT_TRUE(save(1)) << where;
+        EXPECT_EQ(listIn(nullptr), holidayText(holidayList(1))) << where;
     }
 }

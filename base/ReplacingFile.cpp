@@ -1,6 +1,7 @@
-#include "exchange/ReplacingFile.h"
+#include "base/ReplacingFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -117,9 +119,18 @@ bool ReplaceFileWith(const QString& from, const QString& to, int* errorCode) {
     return true;
 #else
     errno = 0;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+    const QByteArray target = QFile::encodeName(to);
+    if (std::rename(QFile::encodeName(from).constData(), target.constData()) != 0) {
         setCode(errorCode, lastError());
         return false;
+    }
+    // The rename is an entry of the folder: synced, it survives a power cut
+    // too. Done either way, so a failure here only costs that.
+    const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
     return true;
 #endif

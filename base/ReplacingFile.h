@@ -39,8 +39,8 @@ class ReplacingFile {
     std::FILE* m_file = nullptr;
 };
 
-// Renames `from` over `to`, replacing it in one step. False with the
-// system's error code when it could not.
+// Renames `from` over `to`, replacing it in one step, and syncs the folder.
+// False with the system's error code when it could not.
 [[nodiscard]] bool ReplaceFileWith(const QString& from, const QString& to, int* errorCode);
 
 // Copies `source` to `destination` through a ReplacingFile: the destination
