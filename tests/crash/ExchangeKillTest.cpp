@@ -329,7 +329,7 @@ TEST(KillHarness, DatabaseExport) {
 // once the old one is gone its backup is there whole; the folder holds only
 // whole backups, never fewer than were kept; and the next start opens it.
 namespace {
-void KillImporting(const char* name, ImportMode mode) {
+void KillImporting(const char* pathName, ImportMode mode) {
     OpenedDatabase d(200);
     ImportFiles files(d.t);
     const QString imported = files.archive(QStringLiteral("in/imported.zip"), QStringLiteral("Imported"),
@@ -371,7 +371,7 @@ void KillImporting(const char* name, ImportMode mode) {
     ASSERT_EQ(c.said, QByteArray("A\n"));
     ASSERT_EQ(ReadableBackups(backups, d.t.ctx.tempFolder).size(), kKeep);
 
-    KillRounds rounds(name);
+    KillRounds rounds(pathName);
     while (rounds.next()) {
         prepare();
         const KillOutcome k = rounds.run(work, c.operations, c.duration);
@@ -389,8 +389,9 @@ void KillImporting(const char* name, ImportMode mode) {
         ExpectOnlyWholeBackups(d.t, backups, where);
         const auto kept = ReadableBackups(backups, d.t.ctx.tempFolder);
         EXPECT_GE(kept.size(), kKeep) << where;
-        if (acknowledged)
+        if (acknowledged) {
             EXPECT_EQ(kept.size(), kKeep) << where;
+        }
         bool oldOneBackedUp = false;
         for (const auto& [path, info] : kept)
             oldOneBackedUp = oldOneBackedUp || ImportFiles::jobNamesIn(d.t, path) == oldJobs;
