@@ -438,3 +438,11 @@ QString TimeCellText(const QTime& time, const QLocale& locale) {
         return {};
     return locale.toString(QTime(time.hour(), time.minute()), TimeCellFormat(locale));
 }
+
+TimeCellWriter::TimeCellWriter(const QLocale& locale) : m_locale(locale), m_format(TimeCellFormat(locale)) {}
+
+QString TimeCellWriter::text(const QTime& time) const {
+    if (!time.isValid())
+        return {};
+    return m_locale.toString(QTime(time.hour(), time.minute()), m_format);
+}

@@ -53,3 +53,14 @@ QString TimeCellFormat(const QLocale& locale);
 // A time as the time columns show it, in TimeCellFormat. Empty for an
 // invalid time.
 QString TimeCellText(const QTime& time, const QLocale& locale);
+
+// TimeCellText for many times in one locale: the format is worked out once.
+class TimeCellWriter {
+  public:
+    explicit TimeCellWriter(const QLocale& locale);
+    [[nodiscard]] QString text(const QTime& time) const;
+
+  private:
+    QLocale m_locale;
+    QString m_format;
+};

@@ -107,7 +107,7 @@ void TimeSheet::requestReload(int row) {
         ReloadRow(row);
 }
 
-void TimeSheet::refillRow(int row, const DayRow& day) {
+void TimeSheet::refillRow(int row, const DayRow& day, const QDate& today) {
     SheetRow& r = m_rows[row];
     r.day = day;
     r.item.recordId = day.recordId;
@@ -118,7 +118,7 @@ void TimeSheet::refillRow(int row, const DayRow& day) {
         r.readOnly[std::size_t(c)] = !IsEditableSheetColumn(c) || readOnly;
 
     const QDate date = day.date();
-    r.isToday = date == m_clock.today();
+    r.isToday = date == today;
     r.boldDate = r.isToday;
     DayKind kind = DayKind::Weekday;
     if (day.isHoliday)
@@ -132,6 +132,7 @@ void TimeSheet::refillRow(int row, const DayRow& day) {
     r.text = colours.text;
 }
 
+// One month query gives the rows and the totals.
 bool TimeSheet::LoadMonth(int employee) {
     m_rows.clear();
     employeeId = employee;
@@ -139,40 +140,62 @@ bool TimeSheet::LoadMonth(int employee) {
     if (employee == -1)
         return true;
 
+    QList<DayRecord> records;
     QList<DayRow> days;
-    if (!FillMonthRows(calc, m_db, employee, jobId, false, m_locale, days))
+    if (!ReadMonthRecords(m_db, employee, jobId, calc.shownDate.date(), records) ||
+        !FillMonthRows(calc, records, false, m_locale, days))
         return false;
+    const QDate today = m_clock.today();
+    const QString dateFormat = DayDateFormat(m_locale);
     m_rows.reserve(days.size());
     for (const DayRow& day : days) {
         SheetRow row;
         row.item = {day.recordId, day.day, day.month, day.year};
-        row.cells[SheetColDate] = DayDateText(day.date(), m_locale);
+        row.cells[SheetColDate] = DayDateText(day.date(), m_locale, dateFormat);
         m_rows.append(row);
-        refillRow(int(m_rows.size()) - 1, day);
+        refillRow(int(m_rows.size()) - 1, day, today);
     }
-    MonthTotals(calc, m_db, jobId, employeeId);
+    MonthTotals(calc, records);
     return true;
 }
 
+// The row shows the record it was saved to (not the first of its day, as a
+// load would); one month query gives that record and the totals. A record
+// that is not among the month's (or a month that cannot be read) is looked
+// for by its ID alone.
 bool TimeSheet::ReloadRow(int row) {
     if (!validRow(row))
         return false;
     const _WORKDAY_ITEM_DATA& item = m_rows[row].item;
     DayRow day;
-    day.matchByDate = false;
     day.day = item.day;
     day.month = item.month;
     day.year = item.year;
-    bool ok = false;
-    {
-        Database::StatementGuard guard(m_db);
-        const int rc = m_db.Query(QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3")
-                                      .arg(R::kTable, R::kId, QString::number(item.recordId)));
-        ok = rc != Database::Failed;
-        FillDayRow(calc, m_db, rc == Database::Row, false, m_locale, day);
+
+    QList<DayRecord> records;
+    const bool monthRead = ReadMonthRecords(m_db, employeeId, jobId, calc.shownDate.date(), records);
+    const DayRecord* record = nullptr;
+    for (const DayRecord& r : records)
+        if (r.id == item.recordId) {
+            record = &r;
+            break;
+        }
+    bool ok = true;
+    DayRecord byId;
+    if (!record) {
+        bool found = false;
+        ok = ReadDayRecord(m_db, item.recordId, byId, found);
+        if (found)
+            record = &byId;
     }
-    refillRow(row, day);
-    MonthTotals(calc, m_db, jobId, employeeId);
+    FillDayRow(calc, record, false, m_locale, day);
+    refillRow(row, day, m_clock.today());
+    if (monthRead) {
+        MonthTotals(calc, records);
+    } else {
+        calc.monthHours = -1; // as MonthTotals gives for a month it cannot read
+        calc.monthOvertime = 0;
+    }
     if (onRowReloaded)
         onRowReloaded(row);
     return ok;

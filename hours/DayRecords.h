@@ -138,7 +138,7 @@ class TimeSheet {
 
   private:
     bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
-    void refillRow(int row, const DayRow& day);
+    void refillRow(int row, const DayRow& day, const QDate& today);
     void requestReload(int row);
     void passwordWanted();
     bool recordExists(int recordId, bool& exists);

@@ -6,11 +6,13 @@
 #include "store/Schema.h"
 
 #include <QRegularExpression>
+#include <array>
 
 namespace {
 namespace R = Schema::Record;
 
-// Column positions of a day record in a "SELECT *" result.
+// Column positions of a day record in a "SELECT *" result, looked up once
+// per result.
 struct RecordColumns {
     int id, date, timeIn, timeOut, lunchIn, lunchOut, comments, itemized;
 
@@ -35,23 +37,109 @@ QString ReadText(const Database& db, int column) {
     return value;
 }
 
+// The record the result set stands on.
+DayRecord ReadRecord(const Database& db, const RecordColumns& c) {
+    DayRecord r;
+    int id = -1;
+    if (c.id >= 0 && db.ColumnInt(c.id, id))
+        r.id = id;
+    r.date = ReadDateTime(db, c.date);
+    r.timeIn = ReadDateTime(db, c.timeIn);
+    r.lunchIn = ReadDateTime(db, c.lunchIn);
+    r.lunchOut = ReadDateTime(db, c.lunchOut);
+    r.timeOut = ReadDateTime(db, c.timeOut);
+    r.comments = ReadText(db, c.comments);
+    r.itemized = ReadText(db, c.itemized);
+    return r;
+}
+
 QDate FirstOfMonth(const QDate& anyDay) {
     return QDate(anyDay.year(), anyDay.month(), 1);
 }
 
-// The four times, the date and the record as CalcDayHours needs them.
-struct RecordTimes {
-    DateTime date, timeIn, timeOut, lunchIn, lunchOut;
+DayHours CalcRecord(const DayRecord& r, const JobCalcSettings& settings, _CALC_HRS_ERROR* problem) {
+    return CalcDayHours(r.timeIn, r.timeOut, settings, r.date, r.lunchIn, r.lunchOut, problem);
+}
 
-    RecordTimes(const Database& db, const RecordColumns& c)
-        : date(ReadDateTime(db, c.date)), timeIn(ReadDateTime(db, c.timeIn)),
-          timeOut(ReadDateTime(db, c.timeOut)), lunchIn(ReadDateTime(db, c.lunchIn)),
-          lunchOut(ReadDateTime(db, c.lunchOut)) {}
+// What stays the same for every row of one load: the locale's time and
+// number formats and the lunch mark.
+struct RowTexts {
+    TimeCellWriter times;
+    HoursWriter hours;
+    QString lunchMark;
 
-    DayHours calc(const JobCalcSettings& settings, _CALC_HRS_ERROR* problem) const {
-        return CalcDayHours(timeIn, timeOut, settings, date, lunchIn, lunchOut, problem);
+    RowTexts(const QLocale& locale, bool htmlMode)
+        : times(locale), hours(locale),
+          lunchMark(QString::fromLatin1(htmlMode ? kLunchMarkHtml : kLunchMarkGrid)) {}
+
+    QString time(const DateTime& value) const {
+        return value.isValid() ? times.text(value.time()) : QString();
     }
 };
+
+bool FillRow(JobCalcSettings& settings, const DayRecord* record, const RowTexts& texts, DayRow& row,
+             _CALC_HRS_ERROR* problem) {
+    row.hours = 0;
+    row.overtime = 0;
+    row.hasData = false;
+    row.lunchApplied = false;
+    row.recordId = -1;
+    row.isHoliday = false;
+    row.timeIn.clear();
+    row.lunchIn.clear();
+    row.lunchOut.clear();
+    row.timeOut.clear();
+    row.hoursText.clear();
+    row.overtimeText.clear();
+    row.itemized.clear();
+    row.comments.clear();
+    if (problem)
+        *problem = {kCalcProblemNone, DateTime::fromQDate(row.date())};
+
+    if (const _HOLIDAY_INFO* holiday = FindHoliday(settings.holidays, row.month, row.day)) {
+        row.isHoliday = true;
+        row.holidayBackground = settings.holidayBackground;
+        row.holidayText = settings.holidayText;
+        row.comments = holiday->name;
+        if (settings.autobillHolidays && settings.autobillHours >= 0) {
+            row.hasData = true;
+            row.hours = settings.autobillHours;
+            row.overtime = 0;
+            row.hoursText = texts.hours.text(settings.autobillHours, true);
+        }
+    }
+    if (!record)
+        return false;
+
+    row.hasData = true;
+    row.recordId = record->id;
+    if (!row.comments.isEmpty() && !record->comments.isEmpty())
+        row.comments += QStringLiteral(": ");
+    row.comments += record->comments;
+    row.timeIn = texts.time(record->timeIn);
+    row.lunchIn = texts.time(record->lunchIn);
+    row.lunchOut = texts.time(record->lunchOut);
+    row.timeOut = texts.time(record->timeOut);
+
+    const DayHours day = CalcRecord(*record, settings, problem);
+    // Times that give nothing keep a holiday's automatic hours.
+    if (day.hours >= 0 || day.overtime >= 0) {
+        row.hours = day.hours;
+        row.overtime = day.overtime;
+    }
+    row.hoursText = texts.hours.text(row.hours, true);
+    row.overtimeText = texts.hours.text(row.overtime, true);
+    row.lunchApplied = day.lunchApplied;
+    settings.lunchSeen = settings.lunchSeen || day.lunchApplied;
+    if (day.lunchApplied) {
+        if (!row.hoursText.isEmpty())
+            row.hoursText += texts.lunchMark;
+        else if (!row.overtimeText.isEmpty())
+            row.overtimeText += texts.lunchMark;
+    }
+    row.itemized = record->itemized;
+    return true;
+}
 } // namespace
 
 QStringList DayRow::cellTexts() const {
@@ -79,107 +167,67 @@ bool EnsureMonthQueryIndex(Database& db, QString* error) {
                       error);
 }
 
-bool FillDayRow(JobCalcSettings& settings, Database& db, bool rowReady, bool htmlMode, const QLocale& locale,
-                DayRow& row, _CALC_HRS_ERROR* problem) {
-    row.hours = 0;
-    row.overtime = 0;
-    row.hasData = false;
-    row.lunchApplied = false;
-    row.recordId = -1;
-    row.isHoliday = false;
-    row.timeIn.clear();
-    row.lunchIn.clear();
-    row.lunchOut.clear();
-    row.timeOut.clear();
-    row.hoursText.clear();
-    row.overtimeText.clear();
-    row.itemized.clear();
-    row.comments.clear();
-    if (problem)
-        *problem = {kCalcProblemNone, DateTime::fromQDate(row.date())};
-
-    if (const _HOLIDAY_INFO* holiday = FindHoliday(settings.holidays, row.month, row.day)) {
-        row.isHoliday = true;
-        row.holidayBackground = settings.holidayBackground;
-        row.holidayText = settings.holidayText;
-        row.comments = holiday->name;
-        if (settings.autobillHolidays && settings.autobillHours >= 0) {
-            row.hasData = true;
-            row.hours = settings.autobillHours;
-            row.overtime = 0;
-            row.hoursText = FormatHours(settings.autobillHours, true, locale);
-        }
-    }
-
-    int state = rowReady ? Database::Row : Database::NoRow;
-    const RecordColumns columns(db);
-    if (row.matchByDate) {
-        const QDate wanted = row.date();
-        while (state == Database::Row && ReadDateTime(db, columns.date).date() != wanted)
-            state = db.NextRow();
-    }
-    if (state != Database::Row)
+bool ReadMonthRecords(Database& db, int employeeId, int jobId, const QDate& anyDay, QList<DayRecord>& records,
+                      QString* error) {
+    records.clear();
+    const QDate first = FirstOfMonth(anyDay);
+    if (!first.isValid())
         return false;
-
-    const RecordTimes times(db, columns);
-    row.hasData = true;
-    int id = -1;
-    if (columns.id >= 0 && db.ColumnInt(columns.id, id))
-        row.recordId = id;
-    const QString comments = ReadText(db, columns.comments);
-    if (!row.comments.isEmpty() && !comments.isEmpty())
-        row.comments += QStringLiteral(": ");
-    row.comments += comments;
-    row.timeIn = DayTimeText(times.timeIn, locale);
-    row.lunchIn = DayTimeText(times.lunchIn, locale);
-    row.lunchOut = DayTimeText(times.lunchOut, locale);
-    row.timeOut = DayTimeText(times.timeOut, locale);
-
-    const DayHours day = times.calc(settings, problem);
-    // Times that give nothing keep a holiday's automatic hours.
-    if (day.hours >= 0 || day.overtime >= 0) {
-        row.hours = day.hours;
-        row.overtime = day.overtime;
+    Database::StatementGuard guard(db);
+    int state = db.Query(MonthQuerySql(employeeId, jobId, first), error);
+    if (state == Database::Row) {
+        const RecordColumns columns(db);
+        for (; state == Database::Row; state = db.NextRow(error))
+            records.push_back(ReadRecord(db, columns));
     }
-    row.hoursText = FormatHours(row.hours, true, locale);
-    row.overtimeText = FormatHours(row.overtime, true, locale);
-    row.lunchApplied = day.lunchApplied;
-    settings.lunchSeen = settings.lunchSeen || day.lunchApplied;
-    if (day.lunchApplied) {
-        const QString mark = QString::fromLatin1(htmlMode ? kLunchMarkHtml : kLunchMarkGrid);
-        if (!row.hoursText.isEmpty())
-            row.hoursText += mark;
-        else if (!row.overtimeText.isEmpty())
-            row.overtimeText += mark;
+    if (state == Database::Failed) {
+        // Part of a month would show wrong totals as if they were right.
+        records.clear();
+        return false;
     }
-    row.itemized = ReadText(db, columns.itemized);
     return true;
 }
 
-bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int jobId, bool htmlMode,
-                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems,
-                   QString* error) {
+bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, QString* error) {
+    found = false;
+    Database::StatementGuard guard(db);
+    const int state = db.Query(
+        QStringLiteral("SELECT * FROM `%1` WHERE `%2`=%3").arg(R::kTable, R::kId, QString::number(recordId)),
+        error);
+    if (state == Database::Row) {
+        record = ReadRecord(db, RecordColumns(db));
+        found = true;
+    }
+    return state != Database::Failed;
+}
+
+bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, bool htmlMode, const QLocale& locale,
+                DayRow& row, _CALC_HRS_ERROR* problem) {
+    return FillRow(settings, record, RowTexts(locale, htmlMode), row, problem);
+}
+
+bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
+                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
     rows.clear();
     const QDate first = FirstOfMonth(settings.shownDate.date());
     if (!first.isValid())
         return false;
-    Database::StatementGuard guard(db);
-    const int result = db.Query(MonthQuerySql(employeeId, jobId, first), error);
-    if (result == Database::Failed)
-        return false;
-
-    bool readable = result == Database::Row;
+    // Each day's record: the first of the list on that day.
+    std::array<const DayRecord*, 32> dayRecord{};
+    for (const DayRecord& record : records) {
+        const QDate date = record.date.date();
+        if (date.year() == first.year() && date.month() == first.month() && !dayRecord[date.day()])
+            dayRecord[date.day()] = &record;
+    }
+    const RowTexts texts(locale, htmlMode);
     rows.reserve(first.daysInMonth());
     for (int day = 1; day <= first.daysInMonth(); ++day) {
         DayRow row;
         row.day = day;
         row.month = first.month();
         row.year = first.year();
-        // A failed rewind ends the scan: the remaining days show no record.
-        if (readable && day > 1)
-            readable = db.Rewind();
         _CALC_HRS_ERROR problem;
-        FillDayRow(settings, db, readable, htmlMode, locale, row, problems ? &problem : nullptr);
+        FillRow(settings, dayRecord[day], texts, row, problems ? &problem : nullptr);
         if (problems && problem.kind != kCalcProblemNone)
             problems->push_back(problem);
         rows.push_back(row);
@@ -187,16 +235,20 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
     return true;
 }
 
-double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int employeeId, QString* error) {
+bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int jobId, bool htmlMode,
+                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems,
+                   QString* error) {
+    rows.clear();
+    QList<DayRecord> records;
+    if (!ReadMonthRecords(db, employeeId, jobId, settings.shownDate.date(), records, error))
+        return false;
+    return FillMonthRows(settings, records, htmlMode, locale, rows, problems);
+}
+
+double MonthTotals(JobCalcSettings& settings, const QList<DayRecord>& records) {
     settings.monthHours = 0;
     settings.monthOvertime = 0;
     const QDate first = FirstOfMonth(settings.shownDate.date());
-    Database::StatementGuard guard(db);
-    int state = first.isValid() ? db.Query(MonthQuerySql(employeeId, jobId, first), error) : Database::Failed;
-    if (state == Database::Failed) {
-        settings.monthHours = -1;
-        return settings.monthHours;
-    }
 
     QList<int> pendingDays; // holidays of the month still to bill automatically
     if (settings.autobillHolidays)
@@ -204,22 +256,28 @@ double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int emplo
             if (h.month == first.month())
                 pendingDays.push_back(h.day);
 
-    if (state == Database::Row) {
-        const RecordColumns columns(db);
-        for (; state == Database::Row; state = db.NextRow()) {
-            const RecordTimes times(db, columns);
-            const DayHours day = times.calc(settings, nullptr);
-            if (day.hours >= 0)
-                settings.monthHours += day.hours;
-            if (day.overtime >= 0)
-                settings.monthOvertime += day.overtime;
-            if (settings.autobillHolidays && (day.hours >= 0 || day.overtime >= 0))
-                pendingDays.removeAll(times.date.date().day());
-        }
+    for (const DayRecord& record : records) {
+        const DayHours day = CalcRecord(record, settings, nullptr);
+        if (day.hours >= 0)
+            settings.monthHours += day.hours;
+        if (day.overtime >= 0)
+            settings.monthOvertime += day.overtime;
+        if (settings.autobillHolidays && (day.hours >= 0 || day.overtime >= 0))
+            pendingDays.removeAll(record.date.date().day());
     }
     if (settings.autobillHolidays && settings.autobillHours >= 0)
         settings.monthHours += settings.autobillHours * pendingDays.size();
     return settings.monthHours;
+}
+
+double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int employeeId, QString* error) {
+    QList<DayRecord> records;
+    if (!ReadMonthRecords(db, employeeId, jobId, settings.shownDate.date(), records, error)) {
+        settings.monthHours = -1;
+        settings.monthOvertime = 0;
+        return settings.monthHours;
+    }
+    return MonthTotals(settings, records);
 }
 
 int CountItemized(const QString& itemized) {

@@ -12,9 +12,6 @@ class Database;
 
 // What the grid and the printout show for one day of the month.
 struct DayRow {
-    // Set: the day's record is looked up by date in the month's result set;
-    // clear: the current row of the result set is the day's record.
-    bool matchByDate = true;
     int day = 0;
     int month = 0;
     int year = 0;
@@ -56,26 +53,54 @@ QString MonthQuerySql(int employeeId, int jobId, const QDate& anyDay);
 // with programs that do not know the index.
 bool EnsureMonthQueryIndex(Database& db, QString* error = nullptr);
 
-// Fills `row` for its day from the open result set of the month query (or a
-// one-record result set, with match by date clear). `rowReady` tells whether
-// the result set stands on a row. In HTML mode (the printout) the lunch mark
-// is the HTML one. Sets the settings' lunch-seen flag when the lunch was
-// applied. Returns whether a record was found for the day.
-bool FillDayRow(JobCalcSettings& settings, Database& db, bool rowReady, bool htmlMode, const QLocale& locale,
+// One stored day record as the rows and the totals read it: a time or a
+// date that cannot be read is "not set", a text that is NULL is empty.
+struct DayRecord {
+    int id = -1;
+    DateTime date, timeIn, lunchIn, lunchOut, timeOut;
+    QString itemized, comments;
+};
+
+// Reads every record of the month query for the month of `anyDay`, in the
+// order of the result. False (with the list left empty) when the query or
+// any step of it fails.
+bool ReadMonthRecords(Database& db, int employeeId, int jobId, const QDate& anyDay, QList<DayRecord>& records,
+                      QString* error = nullptr);
+
+// Reads the record with the ID `recordId`; `found` tells whether there is
+// one. False when the query fails.
+bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, QString* error = nullptr);
+
+// Fills `row` for its day from `record`, the day's record, or from nothing
+// when the day has none (a holiday may still show its name and automatic
+// hours). In HTML mode (the printout) the lunch mark is the HTML one. Sets
+// the settings' lunch-seen flag when the lunch was applied. Returns whether
+// there was a record.
+bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, bool htmlMode, const QLocale& locale,
                 DayRow& row, _CALC_HRS_ERROR* problem = nullptr);
 
+// One row per day of the settings' shown month from the month's records:
+// each day shows the first record of the list whose date is that day.
+// Problems of kind 1..3 are appended to `problems` in day order when it is
+// given. False (with the rows left empty) when the shown date is not valid.
+bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
+                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems = nullptr);
+
 // Runs the month query for the settings' shown month and fills one row per
-// day, rewinding the result set before each day. Problems of kind 1..3 are
-// appended to `problems` in day order when it is given. False (with the
-// rows left empty) when the query fails.
+// day as above. False (with the rows left empty) when the month cannot be
+// read.
 bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int jobId, bool htmlMode,
                    const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems = nullptr,
                    QString* error = nullptr);
 
-// The shown month's totals for the status bar, written into the settings:
-// hours (-1 when the records cannot be read) and overtime. Holidays of the
-// month that the job bills automatically count unless a record of that day
-// gave hours or overtime. Returns the month hours.
+// The shown month's totals for the status bar from the month's records,
+// written into the settings: hours and overtime, every record counted.
+// Holidays of the month that the job bills automatically count unless a
+// record of that day gave hours or overtime. Returns the month hours.
+double MonthTotals(JobCalcSettings& settings, const QList<DayRecord>& records);
+
+// The same from the month query; hours -1 (overtime 0) when the records
+// cannot be read.
 double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int employeeId,
                    QString* error = nullptr);
 

@@ -18,7 +18,9 @@ QString LabelledHours(Str caption, double hours, const QLocale& locale) {
 }
 } // namespace
 
-QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
+HoursWriter::HoursWriter(const QLocale& locale) : m_plain(PlainNumbers(locale)) {}
+
+QString HoursWriter::text(double hours, bool blankWhenZero) const {
     if (!(hours >= 0) || !std::isfinite(hours))
         return {};
     // Every digit and every choice below comes from this one count. Hours
@@ -32,13 +34,16 @@ QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
         hundredths = 0; // no "-0"
     if (hundredths == 0 && blankWhenZero)
         return {};
-    const QLocale plain = PlainNumbers(locale);
     // The count divided by 100 prints back as the same count at any of the
     // precisions below: the double's error is far under half a hundredth.
     const double value = hundredths / 100.0;
     if (std::fmod(hundredths, 100.0) == 0)
-        return plain.toString(value, 'f', 0);
-    return plain.toString(value, 'f', std::fmod(hundredths, 10.0) == 0 ? 1 : 2);
+        return m_plain.toString(value, 'f', 0);
+    return m_plain.toString(value, 'f', std::fmod(hundredths, 10.0) == 0 ? 1 : 2);
+}
+
+QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale) {
+    return HoursWriter(locale).text(hours, blankWhenZero);
 }
 
 bool HoursUseEnglishPlural() {
@@ -85,15 +90,23 @@ QString WorkdayText(const JobCalcSettings& settings, const DateTime& shown, bool
     return S(Str::HrsWorkday) + u' ' + lengthText + suffix;
 }
 
-QString DayDateText(const QDate& date, const QLocale& locale) {
-    if (!date.isValid())
-        return QStringLiteral("-");
+QString DayDateFormat(const QLocale& locale) {
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.replace(QStringLiteral("dddd"), QStringLiteral("ddd"));
     if (!format.contains(QStringLiteral("ddd")))
         format.prepend(QStringLiteral("ddd, "));
+    return format;
+}
+
+QString DayDateText(const QDate& date, const QLocale& locale, const QString& format) {
+    if (!date.isValid())
+        return QStringLiteral("-");
     const QString text = locale.toString(date, format);
     return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString DayDateText(const QDate& date, const QLocale& locale) {
+    return DayDateText(date, locale, DayDateFormat(locale));
 }
 
 QString ProblemKindText(int kind) {

@@ -16,6 +16,16 @@ class Prompter;
 // hundredth with `blankWhenZero`. The decimal separator is the locale's.
 [[nodiscard]] QString FormatHours(double hours, bool blankWhenZero, const QLocale& locale);
 
+// FormatHours for many values in one locale: the number format is made once.
+class HoursWriter {
+  public:
+    explicit HoursWriter(const QLocale& locale);
+    [[nodiscard]] QString text(double hours, bool blankWhenZero) const;
+
+  private:
+    QLocale m_plain;
+};
+
 // Whether hour labels take an English plural, decided by the string table's
 // first entry.
 bool HoursUseEnglishPlural();
@@ -36,6 +46,9 @@ QString WorkdayText(const JobCalcSettings& settings, const DateTime& shownDate, 
 // the weekday name abbreviated, and an abbreviated weekday in front when the
 // format has none; "-" when the date cannot be written.
 QString DayDateText(const QDate& date, const QLocale& locale);
+// The same with the format worked out once (DayDateFormat), for many dates.
+QString DayDateFormat(const QLocale& locale);
+QString DayDateText(const QDate& date, const QLocale& locale, const QString& format);
 
 // The message text of a problem kind 1..3; empty for others.
 QString ProblemKindText(int kind);

@@ -1,5 +1,7 @@
 #include "hours/DayRow.h"
 
+#include "grid/TimeInput.h"
+#include "hours/DayRecords.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"
 #include "hours/JobCalc.h"
@@ -8,6 +10,8 @@
 #include "support/TimeSheetDb.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <sqlite3.h>
 
 namespace {
 using Record = TimeSheetDb::Record;
@@ -160,18 +164,49 @@ TEST_F(JulyMonth, MonthTotalsBillPendingHolidays) {
     EXPECT_TRUE(rows.isEmpty());
 }
 
+// A read the engine gives up part-way (here interrupted after n steps of its
+// program, for every n until the read gets through) fails as a whole: part
+// of a month would show wrong totals as if they were right.
+TEST_F(JulyMonth, AMonthReadThatStopsPartWayFails) {
+    int budget = 0;
+    sqlite3_progress_handler(
+        store.db.Handle(), 1, [](void* left) { return --*static_cast<int*>(left) < 0 ? 1 : 0; }, &budget);
+    bool stoppedAfterARow = false;
+    QList<DayRecord> records;
+    for (int n = 1; n < 100000; ++n) {
+        budget = n;
+        int rows = 0, state = store.db.Query(MonthQuerySql(employee, jobId, settings.shownDate.date()));
+        for (; state == Database::Row; state = store.db.NextRow())
+            ++rows;
+        store.db.Finalize();
+        stoppedAfterARow = stoppedAfterARow || (state == Database::Failed && rows > 0);
+
+        budget = n;
+        if (ReadMonthRecords(store.db, employee, jobId, settings.shownDate.date(), records))
+            break;
+        EXPECT_TRUE(records.isEmpty()) << n;
+        budget = n;
+        JobCalcSettings totals = settings;
+        EXPECT_EQ(MonthTotals(totals, store.db, jobId, employee), -1) << n;
+    }
+    sqlite3_progress_handler(store.db.Handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(stoppedAfterARow);
+    EXPECT_EQ(records.size(), 8);
+}
+
 TEST_F(JulyMonth, RefreshedRowFromOneRecord) {
-    const QString sql = QStringLiteral("SELECT * FROM `t3` WHERE `f0`=%1").arg(ids[7]);
-    ASSERT_EQ(store.db.Query(sql), Database::Row);
+    DayRecord record;
+    bool found = false;
+    ASSERT_TRUE(ReadDayRecord(store.db, ids[7], record, found));
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(store.db.HasOpenQuery());
     DayRow row;
-    row.matchByDate = false;
     row.day = 7;
     row.month = 7;
     row.year = 2011;
     settings.lunchSeen = false;
     _CALC_HRS_ERROR problem{kCalcProblemSequence, DateTime()};
-    EXPECT_TRUE(FillDayRow(settings, store.db, true, false, kUs, row, &problem));
-    store.db.Finalize();
+    EXPECT_TRUE(FillDayRow(settings, &record, false, kUs, row, &problem));
     EXPECT_EQ(row.hoursText, QStringLiteral("5.5*"));
     EXPECT_EQ(row.recordId, ids[7]);
     EXPECT_EQ(problem.kind, kCalcProblemNone);
@@ -179,14 +214,220 @@ TEST_F(JulyMonth, RefreshedRowFromOneRecord) {
     EXPECT_TRUE(settings.lunchSeen);
 
     // A holiday whose record has gone: the automatic hours alone.
+    ASSERT_TRUE(ReadDayRecord(store.db, 999999, record, found));
+    EXPECT_FALSE(found);
     DayRow holiday;
     holiday.day = 4;
     holiday.month = 7;
     holiday.year = 2011;
-    EXPECT_FALSE(FillDayRow(settings, store.db, false, false, kUs, holiday));
+    EXPECT_FALSE(FillDayRow(settings, nullptr, false, kUs, holiday));
     EXPECT_EQ(holiday.cellTexts(), QStringList({"", "", "", "", "8", "", "", "Independence Day"}));
     EXPECT_TRUE(holiday.hasData);
     EXPECT_EQ(holiday.recordId, -1);
+}
+
+// The month load against the rule it keeps, on random months: each day
+// shows the first record of the month query's result on that day (a day may
+// hold several records), and the totals count every record of the month and
+// bill the holidays no record gave hours. The reference below reads the
+// result order from the query and computes each day from the records as
+// they were written, with the one-value text functions.
+namespace {
+struct Written {
+    QDate date;
+    TimeSheetDb::Record times;
+};
+
+DayMinute MinuteOf(const std::optional<QTime>& t) {
+    return t ? DayMinute(t->hour() * 60 + t->minute()) : DayMinute();
+}
+
+DayHours ReferenceHours(const Written& w, const JobCalcSettings& s) {
+    return CalcDayHours(MinuteOf(w.times.timeIn), MinuteOf(w.times.timeOut), s, w.date,
+                        MinuteOf(w.times.lunchIn), MinuteOf(w.times.lunchOut));
+}
+
+QStringList ReferenceCells(const Written* w, const _HOLIDAY_INFO* holiday, const JobCalcSettings& s,
+                           const QLocale& locale) {
+    auto time = [&locale](const std::optional<QTime>& t) { return t ? TimeCellText(*t, locale) : QString(); };
+    QString comments = holiday ? holiday->name : QString();
+    double hours = 0, over = 0;
+    QString hoursText, overText;
+    if (holiday && s.autobillHolidays) {
+        hours = s.autobillHours;
+        hoursText = FormatHours(hours, true, locale);
+    }
+    if (!w)
+        return {"", "", "", "", hoursText, "", "", comments};
+    if (!comments.isEmpty() && !w->times.comments.isEmpty())
+        comments += QStringLiteral(": ");
+    comments += w->times.comments;
+    const DayHours d = ReferenceHours(*w, s);
+    if (d.hours >= 0 || d.overtime >= 0) {
+        hours = d.hours;
+        over = d.overtime;
+    }
+    hoursText = FormatHours(hours, true, locale);
+    overText = FormatHours(over, true, locale);
+    if (d.lunchApplied && !hoursText.isEmpty())
+        hoursText += u'*';
+    else if (d.lunchApplied && !overText.isEmpty())
+        overText += u'*';
+    return {time(w->times.timeIn),
+            time(w->times.lunchIn),
+            time(w->times.lunchOut),
+            time(w->times.timeOut),
+            hoursText,
+            overText,
+            w->times.itemized,
+            comments};
+}
+} // namespace
+
+TEST(MonthLoad, EachDayShowsItsFirstRecordAndTheTotalsCountEveryRecord) {
+    const QLocale locales[] = {kUs, kGerman, QLocale(QLocale::French, QLocale::Canada)};
+    const QDate months[] = {QDate(2011, 7, 1), QDate(2012, 2, 1), QDate(2026, 12, 1)};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const QLocale& locale = locales[seed % 3];
+        const QDate first = months[(seed / 3) % 3];
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << locale.name().toStdString() << ", "
+                                        << first.toString(Qt::ISODate).toStdString());
+        std::mt19937 random(seed);
+        auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+
+        TestContext t(locale);
+        TimeSheetDb store(t);
+        TimeSheetDb::Job def;
+        def.weekdayBegin = T(9);
+        def.weekdayEnd = T(17);
+        def.saturdayBegin = T(9);
+        def.saturdayEnd = T(13);
+        def.flags = kJobFlagAutobillHolidays | kJobFlagMandatoryLunch;
+        def.lunchMinutes = 30;
+        def.lunchThresholdMinutes = 360;
+        def.holidayHours = 7.5;
+        const int job = store.addJob(def);
+        const int otherJob = store.addJob(TimeSheetDb::Job{.name = QStringLiteral("Other")});
+        const int employee = store.addEmployee(QStringLiteral("Doe"));
+        const int otherEmployee = store.addEmployee(QStringLiteral("Roe"));
+        // Half the files have the month index, so the result comes in date order or in the order written.
+        if (seed % 2) {
+            ASSERT_TRUE(EnsureMonthQueryIndex(store.db));
+        }
+
+        // Records written in random order: days with several records, days with
+        // none, holidays with and without times, and records of the months
+        // around, of another employee and of another job.
+        QMap<int, Written> written;
+        const QStringList texts = {"", "", "note", "a; b", "Lunch: late"};
+        for (int n = 0; n < 60; ++n) {
+            Written w;
+            w.date = first.addDays(pick(first.daysInMonth()));
+            auto maybe = [&](int percent) {
+                return pick(100) < percent ? std::optional<QTime>(QTime(5 + pick(17), pick(4) * 15 + pick(2)))
+                                           : std::nullopt;
+            };
+            w.times = {maybe(80),
+                       maybe(40),
+                       maybe(40),
+                       maybe(75),
+                       texts[pick(texts.size())],
+                       texts[pick(texts.size())]};
+            int whose = employee, onJob = job;
+            switch (pick(12)) {
+            case 0:
+                w.date = first.addDays(-1 - pick(3));
+                break;
+            case 1:
+                w.date = first.addDays(first.daysInMonth() + pick(3));
+                break;
+            case 2:
+                whose = otherEmployee;
+                break;
+            case 3:
+                onJob = otherJob;
+                break;
+            default:
+                break;
+            }
+            const int id = store.addRecord(onJob, whose, w.date, w.times);
+            if (whose == employee && onJob == job && w.date.month() == first.month())
+                written[id] = w;
+        }
+
+        const QList<_HOLIDAY_DEF> defs = {FixedHoliday(first.month(), 1, QStringLiteral("First")),
+                                          FixedHoliday(first.month(), 4 + pick(5), QStringLiteral("Feast")),
+                                          FixedHoliday(first.month(), 12 + pick(5), QStringLiteral("Fair")),
+                                          FixedHoliday(first.month() % 12 + 1, 2, QStringLiteral("Next"))};
+        TimeSheet sheet(store.db, locale, t.clock, t.prompter, t.clipboard);
+        sheet.jobId = job;
+        ASSERT_TRUE(LoadJobCalcSettings(store.db, job, sheet.calc));
+        SetShownMonth(sheet.calc, DateTime::fromQDate(first.addDays(pick(28))), defs);
+        const JobCalcSettings settings = sheet.calc;
+
+        // The reference: the result order of the month query, the first record of each day.
+        QList<int> order;
+        int state = store.db.Query(MonthQuerySql(employee, job, first));
+        for (; state == Database::Row; state = store.db.NextRow()) {
+            int id = 0;
+            store.db.ColumnInt(0, id);
+            order << id;
+        }
+        ASSERT_EQ(state, Database::NoRow);
+        store.db.Finalize();
+        ASSERT_EQ(order.size(), written.size());
+        QMap<int, int> firstOfDay;
+        double hours = 0, overtime = 0;
+        QList<int> pending;
+        for (const _HOLIDAY_INFO& h : settings.holidays)
+            if (h.month == first.month())
+                pending << h.day;
+        bool lunch = false;
+        for (int id : order) {
+            const Written& w = written[id];
+            if (!firstOfDay.contains(w.date.day()))
+                firstOfDay[w.date.day()] = id;
+            const DayHours d = ReferenceHours(w, settings);
+            hours += std::max(d.hours, 0.0);
+            overtime += std::max(d.overtime, 0.0);
+            if (d.hours >= 0 || d.overtime >= 0)
+                pending.removeAll(w.date.day());
+        }
+        ASSERT_LT(firstOfDay.size(), order.size()); // some day holds two records
+        hours += settings.autobillHours * pending.size();
+
+        ASSERT_TRUE(sheet.LoadMonth(employee));
+        ASSERT_EQ(sheet.rowCount(), first.daysInMonth());
+        QList<DayRow> printed;
+        JobCalcSettings printCalc = settings;
+        ASSERT_TRUE(FillMonthRows(printCalc, store.db, employee, job, false, locale, printed));
+        for (int day = 1; day <= first.daysInMonth(); ++day) {
+            const int id = firstOfDay.value(day, -1);
+            const Written* w = id == -1 ? nullptr : &written[id];
+            if (w && ReferenceHours(*w, settings).lunchApplied)
+                lunch = true;
+            const QStringList expected =
+                ReferenceCells(w, FindHoliday(settings.holidays, first.month(), day), settings, locale);
+            const SheetRow& row = sheet.rows()[day - 1];
+            EXPECT_EQ(row.item.recordId, id) << "day " << day;
+            EXPECT_EQ(QStringList(row.cells.begin() + 1, row.cells.end()), expected) << "day " << day;
+            EXPECT_EQ(printed[day - 1].cellTexts(), expected) << "day " << day;
+        }
+        EXPECT_DOUBLE_EQ(sheet.calc.monthHours, hours);
+        EXPECT_DOUBLE_EQ(sheet.calc.monthOvertime, overtime);
+        EXPECT_EQ(sheet.calc.lunchSeen, lunch);
+        JobCalcSettings totals = settings;
+        EXPECT_DOUBLE_EQ(MonthTotals(totals, store.db, job, employee), hours);
+        EXPECT_DOUBLE_EQ(totals.monthOvertime, overtime);
+
+        // A row read again keeps its record and the totals stay.
+        for (int day = 1; day <= first.daysInMonth(); day += 3) {
+            const QStringList before = sheet.LineText(day - 1).split(u'\t');
+            ASSERT_TRUE(sheet.ReloadRow(day - 1));
+            EXPECT_EQ(sheet.LineText(day - 1).split(u'\t'), before) << "day " << day;
+        }
+        EXPECT_DOUBLE_EQ(sheet.calc.monthHours, hours);
+    }
 }
 
 // Days whose hours come to whole numbers only after adding and taking away
