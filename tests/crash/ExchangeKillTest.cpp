@@ -337,9 +337,9 @@ void KillImporting(const char* pathName, ImportMode mode) {
     const QString backups = d.t.path(QStringLiteral("backups"));
     const QString olderBackups = d.t.path(QStringLiteral("older"));
     for (int day = 1; day <= 4; ++day) {
-        const QString name =
+        const QString older =
             QStringLiteral("older/Quillmark_Hourlog_Nov_%1_2026.zip").arg(day, 2, 10, QLatin1Char('0'));
-        files.archive(name, QStringLiteral("Older %1").arg(day),
+        files.archive(older, QStringLiteral("Older %1").arg(day),
                       QDateTime(QDate(2026, 11, day), QTime(8, 0), Qt::UTC));
     }
     constexpr int kKeep = 3;
@@ -348,8 +348,8 @@ void KillImporting(const char* pathName, ImportMode mode) {
         d.reset();
         clearFolder(d.t.ctx.tempFolder);
         clearFolder(backups);
-        for (const QString& name : FolderFiles(olderBackups))
-            QFile::copy(QDir(olderBackups).filePath(name), QDir(backups).filePath(name));
+        for (const QString& file : FolderFiles(olderBackups))
+            QFile::copy(QDir(olderBackups).filePath(file), QDir(backups).filePath(file));
     };
     auto work = [&](int fd) {
         StartUpState state(d.t.ctx.userLocale);
@@ -432,8 +432,8 @@ TEST(KillHarness, CommandLineBackupAndPruning) {
         clearFolder(temp);
         clearFolder(home);
         clearFolder(backups);
-        for (const QString& name : FolderFiles(olderBackups))
-            QFile::copy(QDir(olderBackups).filePath(name), QDir(backups).filePath(name));
+        for (const QString& file : FolderFiles(olderBackups))
+            QFile::copy(QDir(olderBackups).filePath(file), QDir(backups).filePath(file));
     };
     const QByteArray program = QByteArrayLiteral(QM_CLI_PATH);
     const QList<QByteArray> args = {program,
