@@ -21,8 +21,9 @@ bool ApplyGeneralPreferences(const AppContext& ctx, Settings& settings, bool aut
     settings.autoLoadLastEmployee = autoLoadLastEmployee;
     settings.requireReturnInGrid = requireReturnInGrid;
     auto store = ctx.openSettings();
-    bool ok = WriteSettingInt(*store, QStringLiteral("AutoLoadLastEmployee"), autoLoadLastEmployee ? 1 : 0);
-    ok &= WriteSettingInt(*store, QStringLiteral("RequireReturnInGrid"), requireReturnInGrid ? 1 : 0);
+    SetSettingInt(*store, QStringLiteral("AutoLoadLastEmployee"), autoLoadLastEmployee ? 1 : 0);
+    SetSettingInt(*store, QStringLiteral("RequireReturnInGrid"), requireReturnInGrid ? 1 : 0);
+    const bool ok = WriteSettings(*store);
     if (!ok)
         ctx.prompter->message(SF(Str::RegistrySaveFailed, {QString::fromLatin1(AppInfo::kSupportAddress)}),
                               PromptIcon::Error);

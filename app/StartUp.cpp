@@ -96,8 +96,10 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
 
 void WriteProgramInfo(const AppContext& ctx, const QString& programPath) {
     auto settings = ctx.openSettings();
-    WriteSettingText(*settings, QStringLiteral("ver"), QString::fromLatin1(AppInfo::kVersion));
-    WriteSettingText(*settings, QStringLiteral("path"), programPath);
+    SetSettingText(*settings, QStringLiteral("ver"), QString::fromLatin1(AppInfo::kVersion));
+    SetSettingText(*settings, QStringLiteral("path"), programPath);
+    // Nobody is told when this fails: the program works without both values.
+    (void)WriteSettings(*settings);
 }
 
 bool PrepareStartUp(const AppContext& ctx, StartUpState& state, const std::function<bool()>& runImport) {

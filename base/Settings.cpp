@@ -12,9 +12,12 @@ namespace {
 const QString kFontSzOld = QStringLiteral("HourlogPrintingFontSz");
 const QString kFontSzf = QStringLiteral("HourlogPrintingFontSzf");
 
-bool synced(QSettings& settings) {
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+// Whether the store already holds `text` under `name`, as written text. A
+// value set in this store object and not yet written is compared as well.
+bool holds(QSettings& settings, const QString& name, const QString& text) {
+    const QVariant v = settings.value(name);
+    const int type = v.typeId();
+    return (type == QMetaType::QString || type == QMetaType::Int) && v.toString() == text;
 }
 
 int nonNegative(int v) {
@@ -57,14 +60,31 @@ bool ReadSettingFlag(QSettings& settings, const QString& name, bool defaultValue
     return ReadSettingInt(settings, name, defaultValue ? 1 : 0) != 0;
 }
 
+void SetSettingInt(QSettings& settings, const QString& name, int value) {
+    if (!holds(settings, name, QString::number(value)))
+        settings.setValue(name, value);
+}
+
+void SetSettingText(QSettings& settings, const QString& name, const QString& value) {
+    if (!holds(settings, name, value))
+        settings.setValue(name, value);
+}
+
+bool WriteSettings(QSettings& settings) {
+    // QSettings writes the whole file beside the old one and renames it over
+    // it, and only when a value changed.
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 bool WriteSettingInt(QSettings& settings, const QString& name, int value) {
-    settings.setValue(name, value);
-    return synced(settings);
+    SetSettingInt(settings, name, value);
+    return WriteSettings(settings);
 }
 
 bool WriteSettingText(QSettings& settings, const QString& name, const QString& value) {
-    settings.setValue(name, value);
-    return synced(settings);
+    SetSettingText(settings, name, value);
+    return WriteSettings(settings);
 }
 
 QString DefaultBackupsFolder(const QString& documentsFolder) {
@@ -149,18 +169,17 @@ void LoadSettings(const AppContext& ctx, Settings& s) {
 bool SaveExitSettings(const AppContext& ctx, const Settings& s) {
     auto st = ctx.openSettings();
     QSettings& w = *st;
-    bool ok = true;
-    ok &= WriteSettingInt(w, QStringLiteral("SelEmployeeID"), s.selEmployeeId);
-    ok &= WriteSettingInt(w, QStringLiteral("SelSiteID"), s.selSiteId);
-    ok &= WriteSettingText(w, QStringLiteral("DatabaseFolderPath"), s.databaseFolderPath);
+    SetSettingInt(w, QStringLiteral("SelEmployeeID"), s.selEmployeeId);
+    SetSettingInt(w, QStringLiteral("SelSiteID"), s.selSiteId);
+    SetSettingText(w, QStringLiteral("DatabaseFolderPath"), s.databaseFolderPath);
     if (s.placementValid) {
-        ok &= WriteSettingInt(w, QStringLiteral("mwmax"), s.windowMaximized ? 1 : 0);
-        ok &= WriteSettingInt(w, QStringLiteral("mwl"), s.windowRect.left);
-        ok &= WriteSettingInt(w, QStringLiteral("mwr"), s.windowRect.right);
-        ok &= WriteSettingInt(w, QStringLiteral("mwt"), s.windowRect.top);
-        ok &= WriteSettingInt(w, QStringLiteral("mwb"), s.windowRect.bottom);
+        SetSettingInt(w, QStringLiteral("mwmax"), s.windowMaximized ? 1 : 0);
+        SetSettingInt(w, QStringLiteral("mwl"), s.windowRect.left);
+        SetSettingInt(w, QStringLiteral("mwr"), s.windowRect.right);
+        SetSettingInt(w, QStringLiteral("mwt"), s.windowRect.top);
+        SetSettingInt(w, QStringLiteral("mwb"), s.windowRect.bottom);
     }
-    return ok;
+    return WriteSettings(w);
 }
 
 namespace {

@@ -86,6 +86,14 @@ QString DefaultBackupsFolder(const QString& documentsFolder);
 int ReadSettingInt(QSettings& settings, const QString& name, int defaultValue);
 QString ReadSettingText(QSettings& settings, const QString& name, const QString& defaultValue = QString());
 bool ReadSettingFlag(QSettings& settings, const QString& name, bool defaultValue);
-// Writing helpers: false when the store could not be written.
+// Writing several values: set each, then write the store once. A value the
+// store already holds as given is left alone, so that a store where nothing
+// changed is not rewritten.
+void SetSettingInt(QSettings& settings, const QString& name, int value);
+void SetSettingText(QSettings& settings, const QString& name, const QString& value);
+// Writes the values set so far (the file is replaced whole: a new file beside
+// it renamed over it). False when the store could not be written.
+[[nodiscard]] bool WriteSettings(QSettings& settings);
+// One value set and written at once: false when the store could not be written.
 bool WriteSettingInt(QSettings& settings, const QString& name, int value);
 bool WriteSettingText(QSettings& settings, const QString& name, const QString& value);

@@ -45,17 +45,17 @@ ExportChoices LoadExportChoices(const AppContext& ctx) {
 bool SaveCsvChoices(const AppContext& ctx, const CsvChoices& c) {
     auto settings = ctx.openSettings();
     QSettings& s = *settings;
-    bool ok = WriteSettingInt(s, kMainSel, c.what);
-    ok = WriteSettingInt(s, kJobsSel, c.jobs) && ok;
-    ok = WriteSettingInt(s, kEmpSel, c.employees) && ok;
-    ok = WriteSettingInt(s, kDatesSel, c.dates) && ok;
-    ok = WriteSettingInt(s, kSaveAsSel, c.saveAs) && ok;
-    ok = WriteSettingInt(s, kSortBy, c.sortBy) && ok;
-    ok = WriteSettingInt(s, kSortDir, c.sortDir) && ok;
-    ok = WriteSettingText(s, kRangeFrom, RangeDateText(c.from, ctx.usLocale)) && ok;
-    ok = WriteSettingText(s, kRangeTo, RangeDateText(c.to, ctx.usLocale)) && ok;
-    ok = WriteSettingInt(s, kOpenFile, c.openFile ? 1 : 0) && ok;
-    return ok;
+    SetSettingInt(s, kMainSel, c.what);
+    SetSettingInt(s, kJobsSel, c.jobs);
+    SetSettingInt(s, kEmpSel, c.employees);
+    SetSettingInt(s, kDatesSel, c.dates);
+    SetSettingInt(s, kSaveAsSel, c.saveAs);
+    SetSettingInt(s, kSortBy, c.sortBy);
+    SetSettingInt(s, kSortDir, c.sortDir);
+    SetSettingText(s, kRangeFrom, RangeDateText(c.from, ctx.usLocale));
+    SetSettingText(s, kRangeTo, RangeDateText(c.to, ctx.usLocale));
+    SetSettingInt(s, kOpenFile, c.openFile ? 1 : 0);
+    return WriteSettings(s);
 }
 
 bool SaveExportOption(const AppContext& ctx, int option) {

@@ -314,12 +314,14 @@ ImportOutcome RunImport(const AppContext& ctx, const ImportServices& services, c
     }
     if (result != ImportResult::Fatal && request.mode != ImportMode::None) {
         auto settings = ctx.openSettings();
-        WriteSettingInt(*settings, QStringLiteral("ImpMainSel"), static_cast<int>(request.mode));
+        SetSettingInt(*settings, QStringLiteral("ImpMainSel"), static_cast<int>(request.mode));
         if (request.canBackUp)
-            WriteSettingInt(*settings, QStringLiteral("ImpMaxNumBkps"), maxBackups);
+            SetSettingInt(*settings, QStringLiteral("ImpMaxNumBkps"), maxBackups);
         if (result == ImportResult::Done && request.canBackUp)
-            WriteSettingText(*settings, QStringLiteral("ImpBkpFldrPath"),
-                             NormalizePath(request.backupFolder, false));
+            SetSettingText(*settings, QStringLiteral("ImpBkpFldrPath"),
+                           NormalizePath(request.backupFolder, false));
+        // The dialog's choices are a convenience: the import itself is done.
+        (void)WriteSettings(*settings);
     }
     return {result, f.focus};
 }

@@ -60,14 +60,15 @@ bool ApplyPrintingPreferences(const AppContext& ctx, Settings& settings, const P
     settings.check4ErrsBfrPrnt = form.checkErrors;
 
     auto store = ctx.openSettings();
-    bool ok = WriteSettingText(*store, QStringLiteral("HourlogPrintingFontName"), settings.printingFontName);
-    ok &= WriteSettingText(*store, QStringLiteral("HourlogPrintingFontSzf"),
-                           QString::asprintf("%f", settings.printingFontSize));
-    ok &= WriteSettingInt(*store, QStringLiteral("HourlogPrintingTblSpacing"), settings.printingTblSpacing);
-    ok &= WriteSettingInt(*store, QStringLiteral("AutoPrintHourlog"), form.autoPrint ? 1 : 0);
-    ok &= WriteSettingInt(*store, QStringLiteral("HourlogPrintingIncDtTm"), form.includeDate ? 1 : 0);
-    ok &= WriteSettingInt(*store, QStringLiteral("HourlogPrintingFillCmntCol"), form.fillComments ? 1 : 0);
-    ok &= WriteSettingInt(*store, QStringLiteral("Check4ErrsBfrPrnt"), form.checkErrors ? 1 : 0);
+    SetSettingText(*store, QStringLiteral("HourlogPrintingFontName"), settings.printingFontName);
+    SetSettingText(*store, QStringLiteral("HourlogPrintingFontSzf"),
+                   QString::asprintf("%f", settings.printingFontSize));
+    SetSettingInt(*store, QStringLiteral("HourlogPrintingTblSpacing"), settings.printingTblSpacing);
+    SetSettingInt(*store, QStringLiteral("AutoPrintHourlog"), form.autoPrint ? 1 : 0);
+    SetSettingInt(*store, QStringLiteral("HourlogPrintingIncDtTm"), form.includeDate ? 1 : 0);
+    SetSettingInt(*store, QStringLiteral("HourlogPrintingFillCmntCol"), form.fillComments ? 1 : 0);
+    SetSettingInt(*store, QStringLiteral("Check4ErrsBfrPrnt"), form.checkErrors ? 1 : 0);
+    const bool ok = WriteSettings(*store);
     if (!ok)
         ctx.prompter->message(SF(Str::RegistrySaveFailed, {QString::fromLatin1(AppInfo::kSupportAddress)}),
                               PromptIcon::Error);

@@ -195,21 +195,19 @@ bool WriteNewJobDefaults(Settings& s, QSettings& store, const JobFormValues& v, 
                          .trimmed();
     s.prntOnlyDaysWrkd = v.printOnlyDaysWorked;
 
-    bool ok = WriteSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
-    ok &= WriteSettingInt(store, QStringLiteral("MandatoryLunchMin"), s.mandatoryLunchMin);
-    ok &=
-        WriteSettingInt(store, QStringLiteral("MinWrkDayMin4MandatoryLunch"), s.minWrkDayMin4MandatoryLunch);
+    SetSettingInt(store, QStringLiteral("UseMandatoryLunch"), s.useMandatoryLunch ? 1 : 0);
+    SetSettingInt(store, QStringLiteral("MandatoryLunchMin"), s.mandatoryLunchMin);
+    SetSettingInt(store, QStringLiteral("MinWrkDayMin4MandatoryLunch"), s.minWrkDayMin4MandatoryLunch);
     for (int t = 0; t < JobDayTypeCount; ++t) {
-        ok &= WriteSettingText(store, QLatin1String(kDayTypeKeys[t].in), *texts[t][0]);
-        ok &= WriteSettingText(store, QLatin1String(kDayTypeKeys[t].out), *texts[t][1]);
+        SetSettingText(store, QLatin1String(kDayTypeKeys[t].in), *texts[t][0]);
+        SetSettingText(store, QLatin1String(kDayTypeKeys[t].out), *texts[t][1]);
     }
-    ok &= WriteSettingInt(store, QStringLiteral("Autobill4Holidays"), s.autobill4Holidays ? 1 : 0);
-    ok &= WriteSettingText(store, QStringLiteral("AutoHrsHoliday"),
-                           QString::asprintf("%.2f", s.autoHrsHoliday));
-    ok &= WriteSettingInt(store, QStringLiteral("RenameItemized"), s.renameItemized ? 1 : 0);
-    ok &= WriteSettingText(store, QStringLiteral("ItemizedName"), s.itemizedName);
-    ok &= WriteSettingInt(store, QStringLiteral("PrntOnlyDaysWrkd"), s.prntOnlyDaysWrkd ? 1 : 0);
-    return ok;
+    SetSettingInt(store, QStringLiteral("Autobill4Holidays"), s.autobill4Holidays ? 1 : 0);
+    SetSettingText(store, QStringLiteral("AutoHrsHoliday"), QString::asprintf("%.2f", s.autoHrsHoliday));
+    SetSettingInt(store, QStringLiteral("RenameItemized"), s.renameItemized ? 1 : 0);
+    SetSettingText(store, QStringLiteral("ItemizedName"), s.itemizedName);
+    SetSettingInt(store, QStringLiteral("PrntOnlyDaysWrkd"), s.prntOnlyDaysWrkd ? 1 : 0);
+    return WriteSettings(store);
 }
 
 JobFormResult CheckJobForm(const JobFormValues& v, const JobRecord& current, const QDate& today,

@@ -1,8 +1,12 @@
 #include "base/Settings.h"
+#include "app/StartUp.h"
 #include "support/TestContext.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 void put(TestContext& t, const QString& name, const QVariant& value) {
@@ -125,6 +129,60 @@ TEST(Settings, ExitSettingsReportAStoreThatCannotBeWritten) {
     t.ctx.settingsFile = t.path(QStringLiteral("blocked/settings.ini"));
     Settings s;
     EXPECT_FALSE(SaveExitSettings(t.ctx, s));
+}
+
+namespace {
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(Settings, ValuesAreWrittenTogetherAndAnUnchangedStoreIsLeftAlone) {
+    TestContext t;
+    const QString file = t.ctx.settingsFile;
+    Settings s;
+    LoadSettings(t.ctx, s);
+    s.selEmployeeId = 7;
+    s.placementValid = true;
+    s.windowRect = WindowRect{10, 20, 610, 420};
+    {
+        // Set values stay in memory until the store is written.
+        auto st = t.ctx.openSettings();
+        SetSettingInt(*st, QStringLiteral("RanOnce"), 1);
+        SetSettingText(*st, QStringLiteral("ver"), QStringLiteral("9.9"));
+        EXPECT_FALSE(fileBytes(file).contains("RanOnce"));
+        ASSERT_TRUE(WriteSettings(*st));
+        const QByteArray written = fileBytes(file);
+        EXPECT_TRUE(written.contains("RanOnce=1")) << written.constData();
+        EXPECT_TRUE(written.contains("ver=9.9")) << written.constData();
+    }
+    ASSERT_TRUE(SaveExitSettings(t.ctx, s));
+    WriteProgramInfo(t.ctx, QStringLiteral("/opt/quillmark/quillmark-timesheet"));
+
+    // A second name for the file shows whether it was replaced: a write puts
+    // a new file in its place and leaves the old one whole under that name.
+    const QString kept = t.path(QStringLiteral("kept.ini"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()), 0);
+    // The next start and exit with nothing changed leave the file as it is.
+    WriteProgramInfo(t.ctx, QStringLiteral("/opt/quillmark/quillmark-timesheet"));
+    ASSERT_TRUE(SaveExitSettings(t.ctx, s));
+    EXPECT_EQ(inodeOf(file), inodeOf(kept));
+
+    s.windowRect.left = 11;
+    ASSERT_TRUE(SaveExitSettings(t.ctx, s));
+    EXPECT_NE(inodeOf(file), inodeOf(kept));
+    EXPECT_TRUE(fileBytes(file).contains("mwl=11"));
+    EXPECT_TRUE(fileBytes(kept).contains("mwl=10"));
+    Settings back;
+    LoadSettings(t.ctx, back);
+    EXPECT_EQ(back.selEmployeeId, 7);
+    EXPECT_EQ(ReadSettingInt(*t.ctx.openSettings(), QStringLiteral("RanOnce"), 0), 1);
+    EXPECT_EQ(back.windowRect, (WindowRect{11, 20, 610, 420}));
 }
 
 TEST(WindowPlacement, FitsIntoTheWorkArea) {
