@@ -6,6 +6,7 @@
 #include "base/AppInfo.h"
 #include "base/StringTable.h"
 #include "exchange/ui/CImport.h"
+#include "grid/ui/CDataGrid.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ CHourlogApp::CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart
 }
 
 int CHourlogApp::run() {
+    CDataGrid::preloadStartPicture();
     QString missing;
     if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing)) {
         // The table itself is what failed, so this one text is built in.

@@ -399,6 +399,7 @@ bool CHourlogDlg::initialize() {
 // ---- window events
 
 void CHourlogDlg::showEvent(QShowEvent* event) {
+    buildStartPage();
     QDialog::showEvent(event);
     if (!m_commandLineFiles.isEmpty())
         QTimer::singleShot(0, this, [this] { openCommandLineFiles(); });

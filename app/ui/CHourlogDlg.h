@@ -130,7 +130,10 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void showReloadedRow(int row);
     void applyLayout();
     void saveLayout();
+    // Leaves the time sheet for the start page; the page itself is built
+    // by buildStartPage, at once when the window is up, else as it shows.
     void showStartPage();
+    void buildStartPage();
     void showTimeSheetView();
     void updateReadOnlyDisplay();
     void updateMonthLabels();
@@ -153,7 +156,8 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     int m_employeeId = -1;
     QString m_employeeName;
     QString m_jobName;
-    bool m_sheetView = false; // the time sheet is shown rather than the start page
+    bool m_sheetView = false;      // the time sheet is shown rather than the start page
+    bool m_startPageStale = false; // the start page is wanted but not built yet
     int m_dateWidth = 200;
     int m_timeWidth = 88;
     int m_initialWidth = 0;

@@ -280,15 +280,13 @@ bool CHourlogDlg::onStartPage() const {
 
 void CHourlogDlg::showStartPage() {
     commitPendingEdit();
-    std::vector<StartPageItem> items;
-    QList<PickerEntry> employees;
-    ListEmployees(m_state.db, m_ctx.userLocale, employees, nullptr);
-    for (const PickerEntry& e : employees)
-        items.push_back({e.text, e.id});
     m_grid->clearRows();
-    m_grid->setStartPage(S(Str::GridStartTitle), S(Str::GridStartEmptyTitle), S(Str::MwStartLink), items);
-    m_grid->setMode(CDataGrid::ModeStartPage, true);
     m_sheetView = false;
+    // The page lists the employees as they are now; while the window is not
+    // up yet (start-up), it is built once, as it shows.
+    m_startPageStale = true;
+    if (isVisible())
+        buildStartPage();
     m_sheet.LoadMonth(-1);
     m_sheet.employeeId = -1;
     m_sheet.readOnly = false;
@@ -302,8 +300,22 @@ void CHourlogDlg::showStartPage() {
     refreshStatus();
 }
 
+void CHourlogDlg::buildStartPage() {
+    if (m_sheetView || !m_startPageStale)
+        return;
+    m_startPageStale = false;
+    std::vector<StartPageItem> items;
+    QList<PickerEntry> employees;
+    ListEmployees(m_state.db, m_ctx.userLocale, employees, nullptr);
+    for (const PickerEntry& e : employees)
+        items.push_back({e.text, e.id});
+    m_grid->setStartPage(S(Str::GridStartTitle), S(Str::GridStartEmptyTitle), S(Str::MwStartLink), items);
+    m_grid->setMode(CDataGrid::ModeStartPage, true);
+}
+
 void CHourlogDlg::showTimeSheetView() {
     m_sheetView = true;
+    m_startPageStale = false;
     m_grid->setMode(CDataGrid::ModeTable, true);
     m_close->setText(S(Str::MwLogoff));
     m_logoff->setVisible(true);

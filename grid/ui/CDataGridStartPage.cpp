@@ -4,10 +4,33 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <future>
+#include <mutex>
 
 // The start page: picture, title, employee links and the trailing link.
 
 using namespace gridlayout;
+
+namespace {
+// The decoded picture, shared by every grid of the process. Decoding the PNG
+// takes a few milliseconds that would otherwise delay the first window.
+std::mutex pictureMutex;
+std::shared_future<QImage> decodedPicture;
+
+std::shared_future<QImage> startPicture() {
+    const std::lock_guard lock(pictureMutex);
+    if (!decodedPicture.valid())
+        decodedPicture = std::async(std::launch::async, [] {
+                             return QImage(QStringLiteral(":/pictures/startpage.png"))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                         }).share();
+    return decodedPicture;
+}
+} // namespace
+
+void CDataGrid::preloadStartPicture() {
+    startPicture();
+}
 
 // ---- start page
 
@@ -28,7 +51,7 @@ void CDataGrid::setStartPage(const QString& title, const QString& emptyTitle, co
 
 void CDataGrid::enterStartPage() {
     if (m_startPicture.isNull()) {
-        const QImage picture(QStringLiteral(":/pictures/startpage.png"));
+        const QImage picture = startPicture().get();
         if (!picture.isNull()) {
             QPixmap onWindow(picture.size());
             onWindow.fill(palette().color(QPalette::Base));

@@ -285,6 +285,42 @@ TEST(MainWindow, TheLastEmployeeStaysSelectedBehindTheStartPage) {
     EXPECT_EQ(o.state.settings.selEmployeeId, o.bobId);
 }
 
+// The start page is built as the window shows, with the employees of that
+// moment, and not at all when the last employee's sheet opens at start.
+TEST(MainWindow, TheStartPageIsBuiltWhenItShows) {
+    Office o;
+    {
+        CHourlogDlg w(o.t.ctx, o.state);
+        ASSERT_TRUE(w.initialize());
+        EXPECT_TRUE(w.onStartPage());
+        EXPECT_NE(w.grid()->mode(), CDataGrid::ModeStartPage);
+        EXPECT_TRUE(w.grid()->startPagePlacement().items.empty());
+        w.show();
+        EXPECT_EQ(w.grid()->mode(), CDataGrid::ModeStartPage);
+        EXPECT_EQ(w.grid()->startPagePlacement().items.size(), 2u);
+        // Once up, a start page the user comes back to is rebuilt at once.
+        ASSERT_TRUE(w.selectEmployee(o.annId));
+        EXPECT_EQ(w.grid()->mode(), CDataGrid::ModeTable);
+        EXPECT_GT(
+            AddEmployee(o.state.db, o.t.prompter, {QStringLiteral("Ruiz"), QStringLiteral("Cal"), QString()})
+                .employeeId,
+            0);
+        w.logoff();
+        EXPECT_EQ(w.grid()->mode(), CDataGrid::ModeStartPage);
+        EXPECT_EQ(w.grid()->startPagePlacement().items.size(), 3u);
+        w.accept();
+    }
+    o.state.settings.autoLoadLastEmployee = true;
+    o.state.settings.selEmployeeId = o.annId;
+    CHourlogDlg w(o.t.ctx, o.state);
+    ASSERT_TRUE(w.initialize());
+    w.show();
+    EXPECT_FALSE(w.onStartPage());
+    EXPECT_EQ(w.grid()->mode(), CDataGrid::ModeTable);
+    EXPECT_TRUE(w.grid()->startPagePlacement().items.empty());
+    EXPECT_EQ(w.grid()->rowCount(), 31);
+}
+
 // The employee "-" and "..." buttons follow the More menu's Remove Employee
 // and Edit Employee: off on the start page, where the commands only beep.
 TEST(MainWindow, EmployeeButtonsFollowTheMoreMenu) {
