@@ -451,6 +451,11 @@ TEST(KillHarness, CommandLineBackupAndPruning) {
         ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
         ::setenv("LC_ALL", "en_US.UTF-8", 1);
         ::setenv("QM_CLI_NOW", "2026-12-12T10:30:00", 1);
+        // The leak check cannot run under the tracer that counts the file
+        // operations; the command-line tests check the same program's leaks.
+        QByteArray asan = qgetenv("ASAN_OPTIONS");
+        asan += asan.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", asan.constData(), 1);
         // What it prints is what it acknowledges.
         ::dup2(fd, 1);
         std::vector<char*> argv;
