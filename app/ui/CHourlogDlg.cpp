@@ -6,7 +6,6 @@
 #include "base/ui/QtTextClipboard.h"
 #include "exchange/Printout.h"
 #include "hours/Holidays.h"
-#include "hours/HoursText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,7 +33,8 @@ namespace {
 // A status bar pane. It asks for the room of its text (or of `room`, a text
 // it keeps room for, whichever is wider) but may be made narrower down to an
 // ellipsis, so that the bar never holds the window wider than its placement;
-// a cut text shows whole in the tooltip.
+// a cut text shows whole in the tooltip. Amounts keep no room for larger
+// amounts: on a small screen that room would be taken from the names.
 class StatusPane : public QLabel {
   public:
     // How narrow a pane may become: a name or a note down to an ellipsis, an
@@ -187,22 +187,14 @@ void CHourlogDlg::buildControls() {
     connect(m_locks, &KeyboardLocks::changed, this, &CHourlogDlg::refreshStatus);
     m_statusBar = new QStatusBar(this);
     m_statusBar->setSizeGripEnabled(false);
-    // The room each pane keeps: the lunch note whole, the totals for three
-    // digits, the keyboard panes their words; the names take what they need.
-    const QString room[8] = {LunchNoteText(true),
-                             QString(),
-                             QString(),
-                             QStringLiteral("Total: 888.88 hrs"),
-                             QStringLiteral("Over: 888.88 hrs"),
-                             QStringLiteral("Workday: 88.88 hrs (Wed)"),
-                             S(Str::StatusCaps),
-                             S(Str::StatusNum)};
     for (int i = 0; i < 8; ++i) {
-        // The names give way first; the lunch note and the amounts keep their words.
+        // The names give way first; the lunch note and the amounts keep their
+        // words, the keyboard panes the room of theirs.
         const auto shrink = i >= 6             ? StatusPane::Shrink::Never
                             : i == 0 || i >= 3 ? StatusPane::Shrink::ToText
                                                : StatusPane::Shrink::ToEllipsis;
-        m_panes[i] = new StatusPane(room[i], shrink, this);
+        const QString room = i == 6 ? S(Str::StatusCaps) : i == 7 ? S(Str::StatusNum) : QString();
+        m_panes[i] = new StatusPane(room, shrink, this);
         m_statusBar->addWidget(m_panes[i], i == 0 ? 1 : 0);
     }
 

@@ -91,6 +91,7 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     QComboBox* employeeList() const { return m_employees; }
     QPushButton* defaultButton() const { return m_close; }
     QLabel* readOnlyLabel() const { return m_readOnlyLabel; }
+    QLabel* statusPane(int pane) const { return m_panes.at(std::size_t(pane)); }
     const TimeSheet& sheet() const { return m_sheet; }
     // Builds the More menu with its enabling rules (for showing it, and for tests).
     std::unique_ptr<QMenu> buildMoreMenu();

@@ -439,8 +439,13 @@ void CHourlogDlg::refreshStatus() {
     in.capsLock = m_locks->capsLock();
     in.numLock = m_locks->numLock();
     const StatusTexts t = ComputeStatusTexts(in, m_ctx.userLocale);
-    for (int i = 0; i < 8; ++i)
-        m_panes[i]->setText(t.panes[std::size_t(i)]);
+    for (int i = 0; i < 8; ++i) {
+        const QString& text = t.panes[std::size_t(i)];
+        m_panes[i]->setText(text);
+        // CAPS and NUM take room only while their lock is on: the names need it more.
+        if (i >= 6)
+            m_panes[i]->setVisible(!text.isEmpty());
+    }
 }
 
 QString CHourlogDlg::statusText(int pane) const {

@@ -1,6 +1,7 @@
 #include "app/ui/MessageBoxPrompter.h"
 
 #include "base/AppInfo.h"
+#include "base/ui/WindowTitle.h"
 #include "store/ui/CConfirmation.h"
 #include "store/ui/CPassword.h"
 
@@ -40,9 +41,11 @@ QMessageBox::StandardButton toButton(PromptAnswer a) {
 }
 
 // Messages carry names that users typed (a job called "<b>x</b>"): they are
-// always shown as they are, never read as markup.
-void ShowAsPlainText(QMessageBox& box) {
+// always shown as they are, never read as markup. However short the message,
+// the box is wide enough for the program's name in its title bar.
+void prepareBox(QMessageBox& box) {
     box.setTextFormat(Qt::PlainText);
+    FitWidthToTitle(&box);
 }
 } // namespace
 
@@ -57,7 +60,7 @@ QWidget* MessageBoxPrompter::parent() const {
 void MessageBoxPrompter::message(const QString& text, PromptIcon icon) {
     QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, QMessageBox::Ok,
                     parent());
-    ShowAsPlainText(box);
+    prepareBox(box);
     box.exec();
 }
 
@@ -69,7 +72,7 @@ PromptAnswer MessageBoxPrompter::question(const QString& text, PromptButtons but
     else if (buttons == PromptButtons::YesNoCancel)
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(toIcon(icon), QString::fromLatin1(AppInfo::kProductName), text, set, parent());
-    ShowAsPlainText(box);
+    prepareBox(box);
     box.setDefaultButton(toButton(defaultButton));
     switch (box.exec()) {
     case QMessageBox::Yes:

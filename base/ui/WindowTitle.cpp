@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
 
@@ -22,5 +24,11 @@ void FitWidthToTitle(QWidget* window) {
         box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)) {
         const QMargins m = box->contentsMargins();
         box->addStrut(needed - m.left() - m.right());
+    } else if (auto* grid = qobject_cast<QGridLayout*>(window->layout())) {
+        // A message box sizes itself to its layout: a row across it holds the width.
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(
+            new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     }
 }

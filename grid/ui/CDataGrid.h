@@ -155,7 +155,9 @@ class CDataGrid : public QAbstractScrollArea {
     const StartPagePlacement& startPagePlacement() const { return m_startPlacement; }
     int startPageHover() const { return m_startHover; }
 
-    // Geometry in viewport coordinates.
+    // Geometry in viewport coordinates. A cell's text keeps this distance from
+    // the cell's left and right sides.
+    static constexpr int kCellTextMargin = 5;
     int headerHeight() const { return m_headerHeight; }
     int rowHeight() const { return m_rowHeight; }
     QRect cellRect(int row, int column) const; // the inside of the cell, without its grid lines

@@ -26,8 +26,6 @@ Qt::Alignment toQt(CellAlign a) {
     return Qt::AlignRight;
 }
 
-constexpr int kTextMargin = 5;
-
 } // namespace
 
 // ---- painting
@@ -91,7 +89,7 @@ void CDataGrid::paintTable(QPainter& p, const QRect& clip) {
                 const bool bold = cell.fontFlags & kCellFontBold;
                 p.setFont(bold ? m_boldFont : m_cellFont);
                 p.setPen(text);
-                const QRect textRect = inside.adjusted(kTextMargin, 0, -kTextMargin, 0);
+                const QRect textRect = inside.adjusted(kCellTextMargin, 0, -kCellTextMargin, 0);
                 const QString shown = (bold ? boldMetrics : cellMetrics)
                                           .elidedText(cell.text, Qt::ElideRight, textRect.width());
                 p.drawText(textRect, int(toQt(cell.align) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
@@ -138,7 +136,7 @@ void CDataGrid::paintHeader(QPainter& p) {
                 p.setPen(QPen(gridLineColor(), 0));
                 p.drawRect(r.adjusted(0, 0, -1, -1));
             }
-            const QRect textRect = r.adjusted(kTextMargin, 0, -kTextMargin, 0)
+            const QRect textRect = r.adjusted(kCellTextMargin, 0, -kCellTextMargin, 0)
                                        .translated(column.pressed ? 1 : 0, column.pressed ? 1 : 0);
             const QString header = column.header.isEmpty() ? QStringLiteral(" ") : column.header;
             p.setPen(palette().color(QPalette::ButtonText));
