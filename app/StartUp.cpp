@@ -67,11 +67,8 @@ bool OpenDatabaseChecked(Database& db, const AppContext& ctx, const QString& pat
             showError(ctx, SF(Str::DbWrongType, {kSupport}));
             return false;
         }
-        if (info.version.compare(kVersion, Qt::CaseInsensitive) == 0) {
-            // Only speed depends on it, so a file where it cannot be added still opens.
-            EnsureMonthQueryIndex(db, nullptr);
+        if (info.version.compare(kVersion, Qt::CaseInsensitive) == 0)
             return true;
-        }
         if (!allowConversion) {
             showError(ctx, SF(Str::DbWrongVersion, {info.version, kVersion}));
             return false;
@@ -139,6 +136,7 @@ ImportServices MakeImportServices(const AppContext& ctx, StartUpState& state) {
 }
 
 void FinishStartUp(const AppContext& ctx, StartUpState& state) {
+    state.monthIndex.stop();
     if (!SaveExitSettings(ctx, state.settings))
         ctx.prompter->sound(PromptSound::Error);
 }

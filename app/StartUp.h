@@ -3,6 +3,7 @@
 #include "base/AppContext.h"
 #include "base/Settings.h"
 #include "exchange/Import.h"
+#include "hours/MonthIndexBuild.h"
 #include "store/Database.h"
 
 #include <QString>
@@ -13,6 +14,10 @@ struct StartUpState {
     explicit StartUpState(const QLocale& userLocale) : db(userLocale) {}
     Settings settings;
     Database db;
+    // The month query's index, built in the background once the main window
+    // is up (a large file would otherwise keep the window waiting); it stops
+    // before `db` closes.
+    MonthIndexBuild monthIndex;
     QString databasePath;
     int persistentRowId = 0;
     int defaultJobId = 0;
@@ -45,5 +50,6 @@ bool PrepareStartUp(const AppContext& ctx, StartUpState& state, const std::funct
 // download page.
 ImportServices MakeImportServices(const AppContext& ctx, StartUpState& state);
 
-// The exit settings; a failed write only sounds the error beep.
+// Stops the month index build and writes the exit settings; a failed write
+// only sounds the error beep.
 void FinishStartUp(const AppContext& ctx, StartUpState& state);

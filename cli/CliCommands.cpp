@@ -16,6 +16,7 @@
 #include "exchange/Zip.h"
 #include "exchange/ui/PdfPrintout.h"
 #include "hours/DayRecords.h"
+#include "hours/DayRow.h"
 #include "hours/Holidays.h"
 #include "hours/HoursText.h"
 #include "hours/JobCalc.h"
@@ -178,7 +179,11 @@ bool openDatabase(Session& s, Database& db) {
         s.err << "error: there is no database at " << QDir::toNativeSeparators(s.databasePath) << Qt::endl;
         return false;
     }
-    return OpenDatabaseChecked(db, s.ctx, s.databasePath, false, false);
+    if (!OpenDatabaseChecked(db, s.ctx, s.databasePath, false, false))
+        return false;
+    // The month query's index, as the program builds it; only speed depends on it.
+    EnsureMonthQueryIndex(db, nullptr);
+    return true;
 }
 
 int usage(Session& s, const QString& text) {

@@ -158,6 +158,10 @@ bool Database::Open(const QString& path, bool create, QString* error) {
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Another connection to the file (the month index build, the command-line
+    // program) may hold it locked for a moment: wait for it, up to half a
+    // minute, rather than fail.
+    sqlite3_busy_timeout(m_db, 30000);
     if (sqlite3_create_collation_v2(m_db, "UTF8CI", SQLITE_UTF16, this, &Database::collate, nullptr) !=
         SQLITE_OK) {
         setError(error, engineError(Str::DbOpenFailed));

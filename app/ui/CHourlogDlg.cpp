@@ -405,7 +405,15 @@ void CHourlogDlg::showEvent(QShowEvent* event) {
         m_state.settings.placementValid = true;
         if (m_state.settings.windowMaximized)
             setWindowState(windowState() | Qt::WindowMaximized);
+        // The month index of a large file takes a second or more to build:
+        // once the window has painted, on a thread of its own.
+        QTimer::singleShot(kMonthIndexDelayMs, this, [this] { startMonthIndexBuild(); });
     }
+}
+
+void CHourlogDlg::startMonthIndexBuild() {
+    if (!m_shutDown && m_state.db.IsOpen())
+        m_state.monthIndex.start(m_state.databasePath);
 }
 
 void CHourlogDlg::recordPlacement() {
@@ -468,6 +476,8 @@ void CHourlogDlg::shutdown() {
     m_shutDown = true;
     commitPendingEdit();
     WaitCursor wait(*m_ctx.prompter);
+    // A build under way is rolled back: the next start builds the index.
+    m_state.monthIndex.stop();
     m_flashTimer.stop();
     m_password->setHighlight(false);
     saveLayout();

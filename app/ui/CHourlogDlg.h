@@ -145,6 +145,9 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     void runGridShortcut(int code);
     void showMoreMenu();
     void shutdown();
+    // Builds the month query's index in the background (see MonthIndexBuild).
+    void startMonthIndexBuild();
+    static constexpr int kMonthIndexDelayMs = 250;
     void openCommandLineFiles();
     // The database can no longer be used: tells the user and closes the window.
     void closeAfterFatalError();

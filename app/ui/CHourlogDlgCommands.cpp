@@ -290,11 +290,17 @@ void CHourlogDlg::exportDatabase() {
     current.day = m_shownDate.day();
     current.month = m_shownDate.month();
     current.year = m_shownDate.year();
+    // The database export closes the file and copies it: no other connection
+    // may be writing to it then.
+    m_state.monthIndex.stop();
     CExport dlg(
         m_ctx, m_state.db, current,
         [this] { return OpenDatabaseChecked(m_state.db, m_ctx, m_state.databasePath, false, false); }, this);
-    if (dlg.exec() == CExport::Fatal)
+    if (dlg.exec() == CExport::Fatal) {
         closeAfterFatalError();
+        return;
+    }
+    startMonthIndexBuild();
 }
 
 void CHourlogDlg::closeAfterFatalError() {
@@ -323,12 +329,16 @@ void CHourlogDlg::showPreferences() {
 void CHourlogDlg::importDatabase(int mode, const QString& path) {
     commitPendingEdit();
     saveLayout();
+    // The import backs the file up and replaces it: no other connection may
+    // be writing to it then. The new file gets its index in turn.
+    m_state.monthIndex.stop();
     CImport dlg(m_ctx, MakeImportServices(m_ctx, m_state), mode, true, path, this);
     const int result = dlg.exec();
     if (result == CImport::Fatal) {
         closeAfterFatalError();
         return;
     }
+    startMonthIndexBuild();
     if (result != QDialog::Accepted) {
         m_grid->setFocus();
         return;

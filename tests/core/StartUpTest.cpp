@@ -63,7 +63,11 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     int tables = 0;
     EXPECT_TRUE(state.db.ColumnInt(0, tables));
     EXPECT_EQ(tables, 7);
-    // The month query's index is in place for the main window.
+    state.db.Finalize(nullptr);
+    // The month query's index is built in the background once the window is up.
+    state.monthIndex.start(state.databasePath);
+    state.monthIndex.wait();
+    EXPECT_EQ(state.monthIndex.state(), MonthIndexBuild::State::Built);
     ASSERT_EQ(state.db.Query(
                   QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='it3month'")),
               1);

@@ -6,6 +6,7 @@
 #include "crash/KillHarness.h"
 #include "hours/HolidayFile.h"
 #include "hours/Holidays.h"
+#include "hours/MonthIndexBuild.h"
 #include "store/DatabaseFile.h"
 #include "store/Employees.h"
 #include "store/HolidayStore.h"
@@ -240,6 +241,35 @@ TEST(KillHarness, EmployeeRemoval) {
             EXPECT_EQ(count(path, QStringLiteral("t3"), QStringLiteral("f2<>%1").arg(employee)),
                       allRecords - own)
                 << where;
+            EXPECT_EQ(LeftOvers(f.t.dir.path()), QStringList()) << where;
+        });
+}
+
+// The month query's index, built in the background on its own connection:
+// a kill during the build leaves a file that opens, with the whole index or
+// none, and the records as they were.
+TEST(KillHarness, MonthIndexBuild) {
+    StoreFile f;
+    ASSERT_EQ(count(f.templatePath, QStringLiteral("sqlite_master"), QStringLiteral("name='it3month'")), 0);
+    const long long allRecords = count(f.templatePath, QStringLiteral("t3"));
+    KillRoundsOf(
+        "month index build", [&] { return f.fresh(); },
+        [&](const QString& path, int fd) {
+            MonthIndexBuild build;
+            build.start(path);
+            build.wait();
+            if (build.state() == MonthIndexBuild::State::Built)
+                Tell(fd, QByteArray("A"));
+        },
+        [&](const QString& path, bool acknowledged, const std::string& where) {
+            ExpectSoundDatabase(f.t, path, where);
+            const long long index =
+                count(path, QStringLiteral("sqlite_master"), QStringLiteral("name='it3month'"));
+            if (acknowledged) {
+                EXPECT_EQ(index, 1) << where;
+            }
+            // The engine's integrity check has compared an index there with the records.
+            EXPECT_EQ(count(path, QStringLiteral("t3")), allRecords) << where;
             EXPECT_EQ(LeftOvers(f.t.dir.path()), QStringList()) << where;
         });
 }
