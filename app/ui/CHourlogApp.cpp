@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <clocale>
@@ -29,6 +30,9 @@ CHourlogApp::CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart
 
 int CHourlogApp::run() {
     CDataGrid::preloadStartPicture();
+    // Whichever way the program ends, the decoding thread is done before the
+    // application object goes.
+    const auto pictureDone = qScopeGuard([] { CDataGrid::waitForStartPicture(); });
     QString missing;
     if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath), &missing)) {
         // The table itself is what failed, so this one text is built in.

@@ -147,9 +147,11 @@ class CDataGrid : public QAbstractScrollArea {
 
     // The start page.
     // Starts decoding the start page picture on a thread of its own, so that
-    // it is ready when a start page first shows; a program calls it early.
-    // Without it the first start page decodes the picture itself.
+    // it is ready when a start page first shows; a program calls it early,
+    // and waitForStartPicture before its application object goes. Without
+    // it the first start page decodes the picture itself.
     static void preloadStartPicture();
+    static void waitForStartPicture();
     void setStartPage(const QString& title, const QString& emptyTitle, const QString& linkText,
                       const std::vector<StartPageItem>& items);
     const StartPagePlacement& startPagePlacement() const { return m_startPlacement; }

@@ -21,8 +21,7 @@ std::shared_future<QImage> startPicture() {
     const std::lock_guard lock(pictureMutex);
     if (!decodedPicture.valid())
         decodedPicture = std::async(std::launch::async, [] {
-                             return QImage(QStringLiteral(":/pictures/startpage.png"))
-                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                             return QImage(QStringLiteral(":/pictures/startpage.png"));
                          }).share();
     return decodedPicture;
 }
@@ -30,6 +29,10 @@ std::shared_future<QImage> startPicture() {
 
 void CDataGrid::preloadStartPicture() {
     startPicture();
+}
+
+void CDataGrid::waitForStartPicture() {
+    startPicture().wait();
 }
 
 // ---- start page
