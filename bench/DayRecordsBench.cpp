@@ -1,12 +1,11 @@
-// Day records and job removal on a database of a million day records:
-// 100 employees with 10,000 days each (27 years), 10 of them on the job that
-// is removed (100,000 records), 90 on the job whose month is shown.
+// Job removal on a database of a million day records: 100 employees with
+// 10,000 days each (27 years), 10 of them on the job that is removed
+// (100,000 records), 90 on another job. The month load and the cell save
+// are measured beside their floors in SheetBench.cpp.
 #include "base/Clock.h"
 #include "base/Prompter.h"
 #include "base/StringTable.h"
-#include "base/TextClipboard.h"
 #include "bench/BenchPrompter.h"
-#include "hours/DayRecords.h"
 #include "hours/DayRow.h"
 #include "hours/JobCalc.h"
 #include "store/Database.h"
@@ -46,12 +45,6 @@ BenchPrompter agreeingUser() {
     p.confirmAnswer = true;
     return p;
 }
-
-class NoClipboard : public TextClipboard {
-  public:
-    bool setText(const QString&) override { return true; }
-    std::optional<QString> text() const override { return std::nullopt; }
-};
 
 void Run(Database& db, const QString& sql) {
     QString error;
@@ -146,45 +139,6 @@ class MillionRecords {
 
     QTemporaryDir m_dir;
 };
-
-struct SheetFixture {
-    MillionRecords& data = MillionRecords::instance();
-    BenchPrompter prompter = agreeingUser();
-    NoClipboard clipboard;
-    TimeSheet sheet{data.db, kUs, data.clock, prompter, clipboard};
-
-    SheetFixture() {
-        sheet.jobId = data.shownJob;
-        LoadJobCalcSettings(data.db, data.shownJob, sheet.calc);
-        QList<_HOLIDAY_DEF> defs;
-        DefaultUsHolidays(defs);
-        SetShownMonth(sheet.calc, DateTime::fromQDate(QDate(2026, 12, 1)), defs);
-    }
-};
-
-// The month view: the month query, 31 rows with their hours, and the totals.
-void BM_LoadMonth(benchmark::State& state) {
-    SheetFixture f;
-    for (auto _ : state) {
-        if (!f.sheet.LoadMonth(f.data.firstShownEmployee))
-            state.SkipWithError("month not loaded");
-        benchmark::DoNotOptimize(f.sheet.calc.monthHours);
-    }
-}
-BENCHMARK(BM_LoadMonth)->Unit(benchmark::kMillisecond);
-
-// One typed time: the update, the empty-record check, the row reload and the totals.
-void BM_SaveCell(benchmark::State& state) {
-    SheetFixture f;
-    f.sheet.LoadMonth(f.data.firstShownEmployee);
-    bool early = false;
-    for (auto _ : state) {
-        early = !early;
-        if (!f.sheet.SaveCell(9, SheetColTimeIn, early ? QStringLiteral("8") : QStringLiteral("9")))
-            state.SkipWithError("cell not saved");
-    }
-}
-BENCHMARK(BM_SaveCell)->Unit(benchmark::kMillisecond);
 
 // Removing a job of 100,000 day records (10 employees): the questions, the
 // delete with its cascade and the compaction of the million-record file.

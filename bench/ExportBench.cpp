@@ -1,5 +1,6 @@
 // CSV and database export on a large database, each beside the standard tool
-// doing the same work on the same file in the same run:
+// doing the same work on the same file in the same run (BM_<Measure> beside
+// its floor BM_<Measure>_Floor):
 //   QM_BENCH_DB=<database made by qm_fill_database> qm_bench --benchmark_filter=Export
 // The database is copied first, so the measured exports never change it.
 #include "app/StartUp.h"
@@ -84,8 +85,9 @@ void BM_ExportCsvAllWorkdays(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportCsvAllWorkdays)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same rows through the engine's own command-line shell.
-void BM_ExportCsvAllWorkdays_Sqlite3Cli(benchmark::State& state) {
+// The floor: the same rows through the engine's own command-line shell
+// (sqlite3 -csv).
+void BM_ExportCsvAllWorkdays_Floor(benchmark::State& state) {
     LargeDatabase large;
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (!large.ok || sqlite3.isEmpty()) {
@@ -107,7 +109,7 @@ void BM_ExportCsvAllWorkdays_Sqlite3Cli(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetBytesProcessed(state.iterations() * QFileInfo(out).size());
 }
-BENCHMARK(BM_ExportCsvAllWorkdays_Sqlite3Cli)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportCsvAllWorkdays_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole database to a file: export time, compacting, close, copy, reopen, zip, copy.
 void BM_ExportDatabaseToFile(benchmark::State& state) {
@@ -140,8 +142,8 @@ void BM_ExportDatabaseToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportDatabaseToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same file through Info-ZIP at level 8.
-void BM_ExportDatabaseToFile_Zip8(benchmark::State& state) {
+// The floor: the same file through Info-ZIP at level 8 (zip -8).
+void BM_ExportDatabaseToFile_Floor(benchmark::State& state) {
     LargeDatabase large;
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
     if (!large.ok || zip.isEmpty()) {
@@ -158,6 +160,6 @@ void BM_ExportDatabaseToFile_Zip8(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(large.path).size());
     state.counters["archive_bytes"] = double(QFileInfo(out).size());
 }
-BENCHMARK(BM_ExportDatabaseToFile_Zip8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportDatabaseToFile_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

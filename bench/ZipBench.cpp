@@ -60,7 +60,8 @@ void BM_ZipDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_ZipDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_InfoZipDatabase(benchmark::State& state) {
+// The floor: the same file through Info-ZIP's zip -8.
+void BM_ZipDatabase_Floor(benchmark::State& state) {
     const QString db = benchDatabase(state);
     if (db.isEmpty())
         return;
@@ -79,7 +80,7 @@ void BM_InfoZipDatabase(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
     state.counters["archive_MB"] = double(QFileInfo(archive).size()) / 1e6;
 }
-BENCHMARK(BM_InfoZipDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ZipDatabase_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_UnzipDatabase(benchmark::State& state) {
     const QString db = benchDatabase(state);
@@ -104,7 +105,8 @@ void BM_UnzipDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_UnzipDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_InfoUnzipDatabase(benchmark::State& state) {
+// The floor: the same archive through Info-ZIP's unzip.
+void BM_UnzipDatabase_Floor(benchmark::State& state) {
     const QString db = benchDatabase(state);
     if (db.isEmpty())
         return;
@@ -127,6 +129,6 @@ void BM_InfoUnzipDatabase(benchmark::State& state) {
     state.counters["tool_cpu_s"] = cpu / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * QFileInfo(db).size());
 }
-BENCHMARK(BM_InfoUnzipDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UnzipDatabase_Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -111,9 +111,14 @@ void TimeSheet::refillRow(int row, const DayRow& day, const QDate& today) {
     SheetRow& r = m_rows[row];
     r.day = day;
     r.item.recordId = day.recordId;
-    const QStringList texts = day.cellTexts();
-    for (int c = 1; c < SheetColumnCount; ++c)
-        r.cells[std::size_t(c)] = texts[c - 1];
+    r.cells[SheetColTimeIn] = day.timeIn;
+    r.cells[SheetColLunchIn] = day.lunchIn;
+    r.cells[SheetColLunchOut] = day.lunchOut;
+    r.cells[SheetColTimeOut] = day.timeOut;
+    r.cells[SheetColHours] = day.hoursText;
+    r.cells[SheetColOvertime] = day.overtimeText;
+    r.cells[SheetColItemized] = day.itemized;
+    r.cells[SheetColComments] = day.comments;
     for (int c = 0; c < SheetColumnCount; ++c)
         r.readOnly[std::size_t(c)] = !IsEditableSheetColumn(c) || readOnly;
 
@@ -143,19 +148,26 @@ bool TimeSheet::LoadMonth(int employee) {
     QList<DayRecord> records;
     QList<DayRow> days;
     if (!ReadMonthRecords(m_db, employee, jobId, calc.shownDate.date(), records) ||
-        !FillMonthRows(calc, records, false, m_locale, days))
+        !FillMonthRowsAndTotals(calc, records, false, m_locale, days))
         return false;
     const QDate today = m_clock.today();
-    const QString dateFormat = DayDateFormat(m_locale);
+    if (days.isEmpty() || m_dateTexts.size() != days.size() || m_dateTextsMonth != days.first().date()) {
+        // The Date texts stay while the month does: another employee or job
+        // shows the same days.
+        const QString dateFormat = DayDateFormat(m_locale);
+        m_dateTexts.clear();
+        for (const DayRow& day : days)
+            m_dateTexts << DayDateText(day.date(), m_locale, dateFormat);
+        m_dateTextsMonth = days.isEmpty() ? QDate() : days.first().date();
+    }
     m_rows.reserve(days.size());
     for (const DayRow& day : days) {
         SheetRow row;
         row.item = {day.recordId, day.day, day.month, day.year};
-        row.cells[SheetColDate] = DayDateText(day.date(), m_locale, dateFormat);
+        row.cells[SheetColDate] = m_dateTexts[day.day - 1];
         m_rows.append(row);
         refillRow(int(m_rows.size()) - 1, day, today);
     }
-    MonthTotals(calc, records);
     return true;
 }
 

@@ -156,6 +156,9 @@ class TimeSheet {
     Prompter& m_prompter;
     TextClipboard& m_clipboard;
     QList<SheetRow> m_rows;
+    // The Date cells of the month that starts on m_dateTextsMonth.
+    QStringList m_dateTexts;
+    QDate m_dateTextsMonth;
     // What this sheet last put on the clipboard and the holiday name of the
     // row it came from, so that a paste onto another day drops that name.
     QString m_copiedText;

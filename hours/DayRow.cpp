@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace R = Schema::Record;
@@ -62,23 +64,47 @@ DayHours CalcRecord(const DayRecord& r, const JobCalcSettings& settings, _CALC_H
 }
 
 // What stays the same for every row of one load: the locale's time and
-// number formats and the lunch mark.
+// number formats and the lunch mark. A month repeats its times of day, so
+// each is written once per load.
 struct RowTexts {
     TimeCellWriter times;
     HoursWriter hours;
     QString lunchMark;
+    mutable std::vector<std::pair<int, QString>> written;         // minute of the day, text
+    mutable std::vector<std::pair<double, QString>> writtenHours; // hours, text (blank when zero)
 
     RowTexts(const QLocale& locale, bool htmlMode)
         : times(locale), hours(locale),
           lunchMark(QString::fromLatin1(htmlMode ? kLunchMarkHtml : kLunchMarkGrid)) {}
 
     QString time(const DateTime& value) const {
-        return value.isValid() ? times.text(value.time()) : QString();
+        if (!value.isValid())
+            return {};
+        const QTime t = value.time();
+        const int minute = t.hour() * 60 + t.minute();
+        for (const auto& [m, text] : written)
+            if (m == minute)
+                return text;
+        QString text = times.text(t);
+        if (written.size() < 64)
+            written.emplace_back(minute, text);
+        return text;
+    }
+
+    QString hoursText(double value) const {
+        for (const auto& [h, text] : writtenHours)
+            if (h == value)
+                return text;
+        QString text = hours.text(value, true);
+        if (writtenHours.size() < 64)
+            writtenHours.emplace_back(value, text);
+        return text;
     }
 };
 
-bool FillRow(JobCalcSettings& settings, const DayRecord* record, const RowTexts& texts, DayRow& row,
-             _CALC_HRS_ERROR* problem) {
+// `hours` is the record's calculation (CalcRecord).
+bool FillRow(JobCalcSettings& settings, const DayRecord* record, const DayHours* hours, const RowTexts& texts,
+             DayRow& row, _CALC_HRS_ERROR* problem) {
     row.hours = 0;
     row.overtime = 0;
     row.hasData = false;
@@ -105,7 +131,7 @@ bool FillRow(JobCalcSettings& settings, const DayRecord* record, const RowTexts&
             row.hasData = true;
             row.hours = settings.autobillHours;
             row.overtime = 0;
-            row.hoursText = texts.hours.text(settings.autobillHours, true);
+            row.hoursText = texts.hoursText(settings.autobillHours);
         }
     }
     if (!record)
@@ -121,14 +147,16 @@ bool FillRow(JobCalcSettings& settings, const DayRecord* record, const RowTexts&
     row.lunchOut = texts.time(record->lunchOut);
     row.timeOut = texts.time(record->timeOut);
 
-    const DayHours day = CalcRecord(*record, settings, problem);
+    const DayHours& day = *hours;
+    if (problem)
+        *problem = {day.problem, record->date};
     // Times that give nothing keep a holiday's automatic hours.
     if (day.hours >= 0 || day.overtime >= 0) {
         row.hours = day.hours;
         row.overtime = day.overtime;
     }
-    row.hoursText = texts.hours.text(row.hours, true);
-    row.overtimeText = texts.hours.text(row.overtime, true);
+    row.hoursText = texts.hoursText(row.hours);
+    row.overtimeText = texts.hoursText(row.overtime);
     row.lunchApplied = day.lunchApplied;
     settings.lunchSeen = settings.lunchSeen || day.lunchApplied;
     if (day.lunchApplied) {
@@ -138,6 +166,75 @@ bool FillRow(JobCalcSettings& settings, const DayRecord* record, const RowTexts&
             row.overtimeText += texts.lunchMark;
     }
     row.itemized = record->itemized;
+    return true;
+}
+// The calculation of every record, in the list's order.
+std::vector<DayHours> CalcRecords(const JobCalcSettings& settings, const QList<DayRecord>& records) {
+    std::vector<DayHours> hours;
+    hours.reserve(std::size_t(records.size()));
+    for (const DayRecord& record : records)
+        hours.push_back(CalcRecord(record, settings, nullptr));
+    return hours;
+}
+
+// The month totals' one rule: every record counts; a holiday of the month
+// that the job bills automatically counts unless a record of that day gave
+// hours or overtime.
+double AddUpMonth(JobCalcSettings& settings, const QList<DayRecord>& records,
+                  const std::vector<DayHours>& hours) {
+    settings.monthHours = 0;
+    settings.monthOvertime = 0;
+    const QDate first = FirstOfMonth(settings.shownDate.date());
+
+    QList<int> pendingDays; // holidays of the month still to bill automatically
+    if (settings.autobillHolidays)
+        for (const _HOLIDAY_INFO& h : settings.holidays)
+            if (h.month == first.month())
+                pendingDays.push_back(h.day);
+
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const DayHours& day = hours[std::size_t(i)];
+        if (day.hours >= 0)
+            settings.monthHours += day.hours;
+        if (day.overtime >= 0)
+            settings.monthOvertime += day.overtime;
+        if (settings.autobillHolidays && (day.hours >= 0 || day.overtime >= 0))
+            pendingDays.removeAll(records[i].date.date().day());
+    }
+    if (settings.autobillHolidays && settings.autobillHours >= 0)
+        settings.monthHours += settings.autobillHours * pendingDays.size();
+    return settings.monthHours;
+}
+
+bool FillRows(JobCalcSettings& settings, const QList<DayRecord>& records, const std::vector<DayHours>& hours,
+              bool htmlMode, const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
+    rows.clear();
+    const QDate first = FirstOfMonth(settings.shownDate.date());
+    if (!first.isValid())
+        return false;
+    // Each day's record: the first of the list on that day.
+    std::array<qsizetype, 32> dayRecord;
+    dayRecord.fill(-1);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QDate date = records[i].date.date();
+        if (date.year() == first.year() && date.month() == first.month() && dayRecord[date.day()] < 0)
+            dayRecord[date.day()] = i;
+    }
+    const RowTexts texts(locale, htmlMode);
+    rows.reserve(first.daysInMonth());
+    for (int day = 1; day <= first.daysInMonth(); ++day) {
+        DayRow row;
+        row.day = day;
+        row.month = first.month();
+        row.year = first.year();
+        _CALC_HRS_ERROR problem;
+        const qsizetype i = dayRecord[day];
+        FillRow(settings, i < 0 ? nullptr : &records[i], i < 0 ? nullptr : &hours[std::size_t(i)], texts, row,
+                problems ? &problem : nullptr);
+        if (problems && problem.kind != kCalcProblemNone)
+            problems->push_back(problem);
+        rows.push_back(row);
+    }
     return true;
 }
 } // namespace
@@ -203,35 +300,21 @@ bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, Q
 
 bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, bool htmlMode, const QLocale& locale,
                 DayRow& row, _CALC_HRS_ERROR* problem) {
-    return FillRow(settings, record, RowTexts(locale, htmlMode), row, problem);
+    const DayHours hours = record ? CalcRecord(*record, settings, nullptr) : DayHours();
+    return FillRow(settings, record, record ? &hours : nullptr, RowTexts(locale, htmlMode), row, problem);
 }
 
 bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
                    const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
-    rows.clear();
-    const QDate first = FirstOfMonth(settings.shownDate.date());
-    if (!first.isValid())
+    return FillRows(settings, records, CalcRecords(settings, records), htmlMode, locale, rows, problems);
+}
+
+bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
+                            const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
+    const std::vector<DayHours> hours = CalcRecords(settings, records);
+    if (!FillRows(settings, records, hours, htmlMode, locale, rows, problems))
         return false;
-    // Each day's record: the first of the list on that day.
-    std::array<const DayRecord*, 32> dayRecord{};
-    for (const DayRecord& record : records) {
-        const QDate date = record.date.date();
-        if (date.year() == first.year() && date.month() == first.month() && !dayRecord[date.day()])
-            dayRecord[date.day()] = &record;
-    }
-    const RowTexts texts(locale, htmlMode);
-    rows.reserve(first.daysInMonth());
-    for (int day = 1; day <= first.daysInMonth(); ++day) {
-        DayRow row;
-        row.day = day;
-        row.month = first.month();
-        row.year = first.year();
-        _CALC_HRS_ERROR problem;
-        FillRow(settings, dayRecord[day], texts, row, problems ? &problem : nullptr);
-        if (problems && problem.kind != kCalcProblemNone)
-            problems->push_back(problem);
-        rows.push_back(row);
-    }
+    AddUpMonth(settings, records, hours);
     return true;
 }
 
@@ -246,28 +329,7 @@ bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int 
 }
 
 double MonthTotals(JobCalcSettings& settings, const QList<DayRecord>& records) {
-    settings.monthHours = 0;
-    settings.monthOvertime = 0;
-    const QDate first = FirstOfMonth(settings.shownDate.date());
-
-    QList<int> pendingDays; // holidays of the month still to bill automatically
-    if (settings.autobillHolidays)
-        for (const _HOLIDAY_INFO& h : settings.holidays)
-            if (h.month == first.month())
-                pendingDays.push_back(h.day);
-
-    for (const DayRecord& record : records) {
-        const DayHours day = CalcRecord(record, settings, nullptr);
-        if (day.hours >= 0)
-            settings.monthHours += day.hours;
-        if (day.overtime >= 0)
-            settings.monthOvertime += day.overtime;
-        if (settings.autobillHolidays && (day.hours >= 0 || day.overtime >= 0))
-            pendingDays.removeAll(record.date.date().day());
-    }
-    if (settings.autobillHolidays && settings.autobillHours >= 0)
-        settings.monthHours += settings.autobillHours * pendingDays.size();
-    return settings.monthHours;
+    return AddUpMonth(settings, records, CalcRecords(settings, records));
 }
 
 double MonthTotals(JobCalcSettings& settings, Database& db, int jobId, int employeeId, QString* error) {

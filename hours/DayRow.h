@@ -86,6 +86,11 @@ bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, bool htmlMod
 bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
                    const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems = nullptr);
 
+// FillMonthRows and then MonthTotals (below), each record calculated once.
+bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
+                            const QLocale& locale, QList<DayRow>& rows,
+                            QList<_CALC_HRS_ERROR>* problems = nullptr);
+
 // Runs the month query for the settings' shown month and fills one row per
 // day as above. False (with the rows left empty) when the month cannot be
 // read.

@@ -18,6 +18,9 @@ namespace {
 // Fed to SHA-1 to derive the value-encryption key.
 constexpr char16_t kPassPhrase[] = u"470315926608174253981";
 
+// How many prepared statements the connection keeps for their next run.
+constexpr std::size_t kKeptStatements = 16;
+
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -178,6 +181,7 @@ bool Database::Close(QString* error) {
     if (!m_db)
         return true;
     finalizeQuietly();
+    finalizeKept();
     const int rc = sqlite3_close(m_db);
     bool ok = true;
     if (rc != SQLITE_OK) {
@@ -209,19 +213,67 @@ bool Database::SetKey(QString* error) {
     return true;
 }
 
+bool Database::prepare(const QString& sql, sqlite3_stmt*& stmt, bool& kept, QString* error) {
+    stmt = nullptr;
+    kept = false;
+    for (auto k = m_kept.rbegin(); k != m_kept.rend(); ++k) {
+        if (k->sql == sql) {
+            stmt = k->stmt;
+            m_kept.erase(std::next(k).base());
+            kept = true;
+            return true;
+        }
+    }
+    return prepareNew(sql, stmt, error);
+}
+
+bool Database::prepareNew(const QString& sql, sqlite3_stmt*& stmt, QString* error) {
+    stmt = nullptr;
+    if (sqlite3_prepare16_v3(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), SQLITE_PREPARE_PERSISTENT,
+                             &stmt, nullptr) != SQLITE_OK) {
+        setError(error, engineError(Str::DbPrepareFailed));
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int Database::release(sqlite3_stmt* stmt, QString sql) {
+    const int rc = sqlite3_reset(stmt);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+    if (m_kept.size() >= kKeptStatements) {
+        sqlite3_finalize(m_kept.front().stmt);
+        m_kept.erase(m_kept.begin());
+    }
+    m_kept.push_back({std::move(sql), stmt});
+    return SQLITE_OK;
+}
+
+void Database::finalizeKept() {
+    for (const KeptStatement& kept : m_kept)
+        sqlite3_finalize(kept.stmt);
+    m_kept.clear();
+}
+
 bool Database::finalizeQuietly() {
     if (!m_stmt)
         return true;
-    const int rc = sqlite3_finalize(m_stmt);
+    const int rc = release(m_stmt, std::move(m_stmtSql));
     m_stmt = nullptr;
+    m_stmtSql.clear();
     return rc == SQLITE_OK;
 }
 
 bool Database::Finalize(QString* error) {
     if (!m_stmt)
         return true;
-    const int rc = sqlite3_finalize(m_stmt);
+    const int rc = release(m_stmt, std::move(m_stmtSql));
     m_stmt = nullptr;
+    m_stmtSql.clear();
     if (rc == SQLITE_OK)
         return true;
     if (error) {
@@ -254,20 +306,26 @@ bool Database::Execute(const QString& sql, int* newRowId, QString* error) {
     if (!checkStatementText(sql, error))
         return false;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &stmt, nullptr) !=
-        SQLITE_OK) {
-        setError(error, engineError(Str::DbPrepareFailed));
-        sqlite3_finalize(stmt);
+    bool kept = false;
+    if (!prepare(sql, stmt, kept, error))
         return false;
-    }
     if (stmt) { // null for a text without a statement: nothing to do
-        const int rc = sqlite3_step(stmt);
+        int rc = sqlite3_step(stmt);
+        if (kept && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            // A failed statement changed nothing. Run anew, so that the
+            // error is the one a fresh preparation gives (a kept statement
+            // whose table has gone fails its step, a new one its preparation).
+            sqlite3_finalize(stmt);
+            if (!prepareNew(sql, stmt, error))
+                return false;
+            rc = sqlite3_step(stmt);
+        }
         if (rc != SQLITE_DONE) {
             setError(error, engineError(Str::DbStepFailed));
             sqlite3_finalize(stmt);
             return false;
         }
-        sqlite3_finalize(stmt);
+        release(stmt, sql);
     }
     if (newRowId)
         *newRowId = static_cast<int>(sqlite3_last_insert_rowid(m_db));
@@ -290,14 +348,26 @@ int Database::Query(const QString& sql, QString* error) {
         return Failed;
     if (!checkStatementText(sql, error))
         return Failed;
-    if (sqlite3_prepare16_v2(m_db, sql.utf16(), static_cast<int>(sql.size() * 2), &m_stmt, nullptr) !=
-        SQLITE_OK) {
-        setError(error, engineError(Str::DbPrepareFailed));
-        finalizeQuietly();
+    bool kept = false;
+    if (!prepare(sql, m_stmt, kept, error))
         return Failed;
-    }
     if (!m_stmt)
         return NoRow;
+    m_stmtSql = sql;
+    if (kept) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return Row;
+        if (rc == SQLITE_DONE)
+            return NoRow;
+        // As in Execute: a failure is reported as a fresh statement meets it.
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_stmtSql.clear();
+        if (!prepareNew(sql, m_stmt, error))
+            return Failed;
+        m_stmtSql = sql;
+    }
     return NextRow(error);
 }
 
@@ -364,8 +434,22 @@ bool Database::ColumnIsNull(int index) const {
 
 bool Database::ColumnText(int index, QString& value, QString* error) const {
     value.clear();
-    if (!checkColumn(index, error) || sqlite3_column_type(m_stmt, index) == SQLITE_NULL)
+    if (!checkColumn(index, error))
         return false;
+    const int type = sqlite3_column_type(m_stmt, index);
+    if (type == SQLITE_NULL)
+        return false;
+    if (type == SQLITE_TEXT && sqlite3_value_encoding(sqlite3_column_value(m_stmt, index)) == SQLITE_UTF8) {
+        // Most stored texts are plain ASCII: taken as stored, without the
+        // engine's conversion (which would also change the value's form).
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        const int length = sqlite3_column_bytes(m_stmt, index);
+        if ((utf8 || length == 0) &&
+            std::all_of(utf8, utf8 + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            value = QString::fromLatin1(utf8, length);
+            return true;
+        }
+    }
     const void* text = sqlite3_column_text16(m_stmt, index);
     const int bytes = sqlite3_column_bytes16(m_stmt, index);
     if (!text && bytes > 0) {

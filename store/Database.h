@@ -9,15 +9,18 @@
 #include <QString>
 #include <QStringView>
 #include <random>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 enum class Str : int;
 
 // The one connection to a time sheet database file: one SQLite connection and
-// at most one open statement. Statements are complete SQL texts built by the
-// callers (identifiers in back-quotes, texts through QuoteText, date-times
-// through DateTimeLiteral, enciphered values as blob literals).
+// at most one open statement. Statements that ran through are kept prepared,
+// the most recently used few by their text, so that a text sent again (the
+// month query, a transaction's BEGIN and COMMIT) is not parsed again. Statements are complete SQL texts built
+// by the callers (identifiers in back-quotes, texts through QuoteText, date-times through DateTimeLiteral,
+// enciphered values as blob literals).
 //
 // Every operation returns its outcome and, on failure, puts a message into
 // the optional `error` text, leaving it untouched on success. Nothing is
@@ -143,6 +146,15 @@ class Database {
     static QByteArray DeriveKey();
 
   private:
+    // A prepared statement for `sql`, from the kept ones or newly prepared;
+    // `stmt` is null for a text without a statement.
+    // `kept` tells which.
+    bool prepare(const QString& sql, sqlite3_stmt*& stmt, bool& kept, QString* error);
+    bool prepareNew(const QString& sql, sqlite3_stmt*& stmt, QString* error);
+    // Resets a statement that ran and keeps it for its text; one that failed
+    // is finalized. Returns the engine's code of the reset.
+    int release(sqlite3_stmt* stmt, QString sql);
+    void finalizeKept();
     bool finalizeQuietly();
     bool decipherColumn(int index, int& type, QByteArray& payload, QString* error) const;
     bool checkColumn(int index, QString* error) const;
@@ -152,6 +164,12 @@ class Database {
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    QString m_stmtSql; // the text of the open statement
+    struct KeptStatement {
+        QString sql;
+        sqlite3_stmt* stmt;
+    };
+    std::vector<KeptStatement> m_kept; // the most recently used last
     QByteArray m_key;
     QString m_path;
     int m_indexCounter = 0;

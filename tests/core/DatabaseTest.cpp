@@ -475,6 +475,59 @@ TEST_F(DatabaseTest, ExecuteAndQueryResults) {
     EXPECT_FALSE(db.Rewind(&error));
 }
 
+// Statements kept for their next run read what is stored now, whatever
+// changed in between (the schema included), a failed one is not kept, more
+// texts than are kept push the oldest out, and the file still closes.
+TEST_F(DatabaseTest, KeptStatementsReadWhatIsStoredNow) {
+    QString error;
+    auto readAll = [this](const QString& sql) {
+        QStringList texts;
+        int state = db.Query(sql);
+        for (; state == Database::Row; state = db.NextRow()) {
+            QString text;
+            db.ColumnText(0, text);
+            texts << text;
+        }
+        db.Finalize();
+        return state == Database::Failed ? QStringList{QStringLiteral("failed")} : texts;
+    };
+    const QString select = QStringLiteral("SELECT `f2` FROM `v` ORDER BY `f0`");
+    ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `v` (`f2`) VALUES ('a')")));
+    EXPECT_EQ(readAll(select), QStringList({"a"}));
+    // Left half-read: the next run starts from the top.
+    ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `v` (`f2`) VALUES ('b')")));
+    ASSERT_EQ(db.Query(select), Database::Row);
+    EXPECT_EQ(readAll(select), QStringList({"a", "b"}));
+
+    // Another connection changes the table's columns and rows.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.filePath(QStringLiteral("test.db")).toUtf8().constData(), &other,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "DROP TABLE `v`; CREATE TABLE `v` (`f0` INTEGER PRIMARY KEY, `f9` INTEGER, `f2` "
+                           "TEXT); INSERT INTO `v` (`f2`) VALUES ('c\xC3\xA9');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(readAll(select), QStringList({QStringLiteral("c\u00E9")}));
+
+    // A statement that fails while stepping is not kept; the same text runs again.
+    ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TABLE `u` (`a` INTEGER NOT NULL)")));
+    const QString insertNull = QStringLiteral("INSERT INTO `u` VALUES (Null)");
+    EXPECT_FALSE(db.Execute(insertNull, &error));
+    EXPECT_FALSE(db.Execute(insertNull, &error));
+    EXPECT_EQ(error,
+              QStringLiteral("step: (%1) NOT NULL constraint failed: u.a").arg(SQLITE_CONSTRAINT_NOTNULL));
+
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(db.Execute(QStringLiteral("INSERT INTO `u` VALUES (%1)").arg(i)));
+    EXPECT_EQ(readAll(QStringLiteral("SELECT count(*) FROM `u`")), QStringList({"40"}));
+    ASSERT_EQ(db.Query(select), Database::Row); // open while closing
+    EXPECT_TRUE(db.Close(&error)) << error.toStdString();
+    EXPECT_FALSE(db.IsOpen());
+}
+
 TEST_F(DatabaseTest, UnicodeCaseInsensitiveCollation) {
     for (const char16_t* name : {u"\u00c9mile", u"zoe", u"Anna", u"\u00e9MILE", u"anna"})
         ASSERT_TRUE(
