@@ -2,7 +2,8 @@
 # Set up, build and run Quillmark - Time Sheet, or run its tests.
 #   ./quillmark.sh run    install what is missing, build, start the program
 #   ./quillmark.sh test   install what is missing, build with sanitizers, run every test
-#   ./quillmark.sh bench  install what is missing, build optimised, run the benchmarks
+#   ./quillmark.sh bench  install what is missing, build optimised, run the benchmarks and
+#                         print each measure against its floor in one table
 #   ./quillmark.sh soak [minutes]  the kill harness for longer (default 10 minutes, shared by the write paths)
 #   ./quillmark.sh package  install what is missing, build the Debian package, check it with lintian
 #   ./quillmark.sh fuzz [seconds]  install what is missing, build the fuzz targets with clang, run each
@@ -83,11 +84,26 @@ case "$mode" in
     build/sanitize/crash_tests "$@" | grep -v -E '^\[ +(RUN|OK) +\]|^\[-+\]|^$' ; exit "${PIPESTATUS[0]}"
     ;;
   bench)
-    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON "${launcher[@]}" >/dev/null
+    # Every measure against its floor in the same run, then one table of the
+    # ratios: the benchmarks (BM_X against BM_X_Floor), the start-up against a
+    # minimal window, and the command-line export and backup against sqlite3
+    # and zip on a million day records.
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON -DQM_TOOLS=ON \
+          "${launcher[@]}" >/dev/null
     cmake --build build/bench -j "$jobs"
-    build/bench/qm_bench "$@"
+    results=build/bench/results
+    rm -rf "$results" && mkdir -p "$results"
+    build/bench/qm_bench --benchmark_out="$results/qm_bench.json" --benchmark_out_format=json "$@"
     # The widget benchmarks paint off-screen.
-    QT_QPA_PLATFORM=offscreen build/bench/qm_bench_ui "$@"
+    QT_QPA_PLATFORM=offscreen build/bench/qm_bench_ui --benchmark_out="$results/qm_bench_ui.json" \
+          --benchmark_out_format=json "$@"
+    big=build/bench/million.qmkhldb
+    [ -f "$big" ] || build/bench/qm_fill_database "$big" 160 24
+    bench/startup_time.sh --db "$big" --out "$results/startup.tsv"
+    bench/cli_vs_tools.sh build/bench/quillmark-cli "$big" --out "$results/cli_vs_tools.tsv"
+    echo
+    python3 bench/ratio_table.py "$results/qm_bench.json" "$results/qm_bench_ui.json" "$results/startup.tsv" \
+          "$results/cli_vs_tools.tsv"
     ;;
   package)
     # Debian's hardening flags, as a Debian package build would set them.
