@@ -93,12 +93,13 @@ case "$mode" in
     cmake --build build/bench -j "$jobs"
     results=build/bench/results
     rm -rf "$results" && mkdir -p "$results"
-    build/bench/qm_bench --benchmark_out="$results/qm_bench.json" --benchmark_out_format=json "$@"
+    big=build/bench/million.qmkhldb
+    [ -f "$big" ] || build/bench/qm_fill_database "$big" 160 24
+    # The archive benchmarks zip and unzip that file.
+    QM_ZIP_BENCH_DB=${QM_ZIP_BENCH_DB:-$PWD/$big} build/bench/qm_bench --benchmark_out="$results/qm_bench.json" --benchmark_out_format=json "$@"
     # The widget benchmarks paint off-screen.
     QT_QPA_PLATFORM=offscreen build/bench/qm_bench_ui --benchmark_out="$results/qm_bench_ui.json" \
           --benchmark_out_format=json "$@"
-    big=build/bench/million.qmkhldb
-    [ -f "$big" ] || build/bench/qm_fill_database "$big" 160 24
     bench/startup_time.sh --db "$big" --out "$results/startup.tsv"
     bench/cli_vs_tools.sh build/bench/quillmark-cli "$big" --out "$results/cli_vs_tools.tsv"
     echo
