@@ -9,6 +9,9 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString Quoted(const QString& text) {
@@ -147,6 +150,9 @@ bool TimeSheet::LoadMonth(int employee) {
 
     QList<DayRecord> records;
     QList<DayRow> days;
+    // The first reload reads the month again with its note (see currentMonth):
+    // the note costs a statement that a load alone does not need.
+    m_month = {};
     if (!ReadMonthRecords(m_db, employee, jobId, calc.shownDate.date(), records) ||
         !FillMonthRowsAndTotals(calc, records, false, m_locale, days))
         return false;
@@ -171,10 +177,67 @@ bool TimeSheet::LoadMonth(int employee) {
     return true;
 }
 
+QDate TimeSheet::shownMonth() const {
+    const QDate shown = calc.shownDate.date();
+    return QDate(shown.year(), shown.month(), 1);
+}
+
+// The month's records, noting what they were read from: the engine's count
+// of other connections' commits, taken before the query (a commit between
+// the two only makes the note older than the records), and this
+// connection's count of changed rows.
+bool TimeSheet::readMonth(QList<DayRecord>& records) {
+    m_month = {};
+    qint64 version = 0;
+    const bool versioned = m_db.DataVersion(version);
+    if (!ReadMonthRecords(m_db, employeeId, jobId, calc.shownDate.date(), records))
+        return false;
+    if (versioned) {
+        m_month.known = true;
+        m_month.version = version;
+        m_month.changes = m_db.TotalChanges();
+        m_month.employeeId = employeeId;
+        m_month.jobId = jobId;
+        m_month.first = shownMonth();
+        m_month.records = records;
+    }
+    return true;
+}
+
+// The month's records as stored now. While nothing but this sheet's cell
+// saves wrote since the month was read (no other connection committed,
+// this one changed only what those saves changed, and the month, job and
+// employee are the same), the records the saves wrote are read again by
+// their IDs; otherwise the whole month is read again.
+bool TimeSheet::currentMonth(QList<DayRecord>& records) {
+    qint64 version = 0;
+    if (!m_month.known || m_month.employeeId != employeeId || m_month.jobId != jobId ||
+        m_month.first != shownMonth() || m_db.TotalChanges() != m_month.changes ||
+        !m_db.DataVersion(version) || version != m_month.version)
+        return readMonth(records);
+    for (int id : std::as_const(m_month.written)) {
+        DayRecord record;
+        bool found = false;
+        if (!ReadDayRecord(m_db, id, record, found))
+            return readMonth(records);
+        auto at = std::find_if(m_month.records.begin(), m_month.records.end(),
+                               [id](const DayRecord& r) { return r.id == id; });
+        if (at != m_month.records.end() && found)
+            *at = record;
+        else if (at != m_month.records.end())
+            m_month.records.erase(at);
+        else if (found)
+            m_month.records.append(record);
+    }
+    m_month.written.clear();
+    records = m_month.records;
+    return true;
+}
+
 // The row shows the record it was saved to (not the first of its day, as a
-// load would); one month query gives that record and the totals. A record
-// that is not among the month's (or a month that cannot be read) is looked
-// for by its ID alone.
+// load would); the month's records give that record and the totals. A
+// record that is not among the month's (or a month that cannot be read) is
+// looked for by its ID alone.
 bool TimeSheet::ReloadRow(int row) {
     if (!validRow(row))
         return false;
@@ -185,7 +248,7 @@ bool TimeSheet::ReloadRow(int row) {
     day.year = item.year;
 
     QList<DayRecord> records;
-    const bool monthRead = ReadMonthRecords(m_db, employeeId, jobId, calc.shownDate.date(), records);
+    const bool monthRead = currentMonth(records);
     const DayRecord* record = nullptr;
     for (const DayRecord& r : records)
         if (r.id == item.recordId) {
@@ -238,15 +301,18 @@ bool TimeSheet::deleteIfEmpty(int recordId, int& changed) {
 // The update and the removal of a record it left empty are one transaction:
 // a crash between the two would leave a record that holds nothing, which the
 // sheet shows as a blank day but every export and the day count still see.
-bool TimeSheet::updateRecord(int recordId, const QString& update) {
+bool TimeSheet::updateRecord(int recordId, const QString& update, int* updated) {
     if (!m_db.Execute(QStringLiteral("BEGIN TRANSACTION")))
         return false;
     int changed = 0;
-    if (!m_db.Execute(update) || !deleteIfEmpty(recordId, changed) ||
+    int updatedRows = 0;
+    if (!m_db.ExecuteCounted(update, updatedRows) || !deleteIfEmpty(recordId, changed) ||
         !m_db.Execute(QStringLiteral("COMMIT TRANSACTION"))) {
         m_db.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
         return false;
     }
+    if (updated)
+        *updated = updatedRows;
     return true;
 }
 
@@ -293,16 +359,22 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
     }
 
     _WORKDAY_ITEM_DATA& item = m_rows[row].item;
+    // Whether the month as last read is still what is stored, before this write.
+    const bool monthKnown = m_month.known && m_db.TotalChanges() == m_month.changes;
     bool ok = true;
     bool exists = false;
-    if (item.recordId != -1)
-        ok = recordExists(item.recordId, exists);
-    if (ok && exists) {
+    if (item.recordId != -1) {
+        // The update tells whether the record is still there (another
+        // instance may have removed it): it changes one row or none.
+        int updated = 0;
         // One arg() call: the user's text must not be scanned for markers again.
         ok = updateRecord(item.recordId,
                           QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
-                              .arg(R::kTable, stored, value, R::kId, QString::number(item.recordId)));
-    } else if (ok && !empty) {
+                              .arg(R::kTable, stored, value, R::kId, QString::number(item.recordId)),
+                          &updated);
+        exists = updated > 0;
+    }
+    if (ok && !exists && !empty) {
         std::array<QString, 4> times = {QStringLiteral("Null"), QStringLiteral("Null"),
                                         QStringLiteral("Null"), QStringLiteral("Null")};
         QString itemized, comments;
@@ -321,6 +393,14 @@ bool TimeSheet::SaveCell(int row, int column, const QString& text) {
     }
     // (No record and nothing to store: there is nothing to write.)
 
+    // This sheet's own change: the next reload reads the record again
+    // rather than the whole month, unless something else wrote meanwhile.
+    m_month.known = monthKnown;
+    if (monthKnown) {
+        m_month.changes = m_db.TotalChanges();
+        if (item.recordId != -1 && !m_month.written.contains(item.recordId))
+            m_month.written.append(item.recordId);
+    }
     requestReload(row);
     if (!ok)
         m_prompter.sound(PromptSound::Error);

@@ -143,7 +143,11 @@ class TimeSheet {
     void passwordWanted();
     bool recordExists(int recordId, bool& exists);
     bool deleteIfEmpty(int recordId, int& changed);
-    bool updateRecord(int recordId, const QString& update);
+    // `updated` receives the number of rows the update changed.
+    bool updateRecord(int recordId, const QString& update, int* updated = nullptr);
+    QDate shownMonth() const;
+    bool readMonth(QList<DayRecord>& records);
+    bool currentMonth(QList<DayRecord>& records);
     int duplicateTarget(int row, int* source) const;
     bool copyToClipboard(const QString& text, int sourceRow);
     QString pastedHolidayName(int row, const QString& clipboardText) const;
@@ -156,6 +160,17 @@ class TimeSheet {
     Prompter& m_prompter;
     TextClipboard& m_clipboard;
     QList<SheetRow> m_rows;
+    // The month's records as last read, and what they were read from.
+    struct MonthRead {
+        bool known = false;
+        qint64 version = 0; // Database::DataVersion before the read
+        qint64 changes = 0; // Database::TotalChanges after it, and after this sheet's cell saves
+        int employeeId = -1;
+        int jobId = -1;
+        QDate first;
+        QList<DayRecord> records;
+        QList<int> written; // records this sheet's cell saves wrote since
+    } m_month;
     // The Date cells of the month that starts on m_dateTextsMonth.
     QStringList m_dateTexts;
     QDate m_dateTextsMonth;

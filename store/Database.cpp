@@ -21,6 +21,13 @@ constexpr char16_t kPassPhrase[] = u"470315926608174253981";
 // How many prepared statements the connection keeps for their next run.
 constexpr std::size_t kKeptStatements = 16;
 
+// A kept statement's step fails so when the engine cannot prepare it again
+// (its table has gone); any other failure, a busy file above all, is the
+// statement's own and is not tried again.
+bool isPrepareError(int rc) {
+    return (rc & 0xFF) == SQLITE_ERROR || (rc & 0xFF) == SQLITE_SCHEMA;
+}
+
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -311,7 +318,7 @@ bool Database::Execute(const QString& sql, int* newRowId, QString* error) {
         return false;
     if (stmt) { // null for a text without a statement: nothing to do
         int rc = sqlite3_step(stmt);
-        if (kept && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        if (kept && isPrepareError(rc)) {
             // A failed statement changed nothing. Run anew, so that the
             // error is the one a fresh preparation gives (a kept statement
             // whose table has gone fails its step, a new one its preparation).
@@ -360,6 +367,11 @@ int Database::Query(const QString& sql, QString* error) {
             return Row;
         if (rc == SQLITE_DONE)
             return NoRow;
+        if (!isPrepareError(rc)) {
+            setError(error, engineError(Str::DbStepFailed));
+            finalizeQuietly();
+            return Failed;
+        }
         // As in Execute: a failure is reported as a fresh statement meets it.
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -398,6 +410,16 @@ bool Database::Rewind(QString* error) {
     setError(error, engineError(Str::DbStepFailed));
     finalizeQuietly();
     return false;
+}
+
+bool Database::DataVersion(qint64& version, QString* error) {
+    version = 0;
+    StatementGuard guard(*this);
+    return Query(QStringLiteral("PRAGMA data_version"), error) == Row && ColumnInt64(0, version, error);
+}
+
+qint64 Database::TotalChanges() const {
+    return m_db ? sqlite3_total_changes64(m_db) : 0;
 }
 
 int Database::ColumnCount() const {

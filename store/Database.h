@@ -128,6 +128,12 @@ class Database {
     // integer as a day count, text parsed in the user locale.
     bool ColumnEncryptedDateTime(int index, DateTime& value, QString* error = nullptr) const;
 
+    // The engine's count that changes whenever another connection commits
+    // a change to the file (PRAGMA data_version); false when it cannot be read.
+    bool DataVersion(qint64& version, QString* error = nullptr);
+    // The number of rows this connection's statements have changed since it opened.
+    qint64 TotalChanges() const;
+
     // Numbers the indexes created through this connection.
     int IndexCounter() const { return m_indexCounter; }
     // Advances the counter and returns its new value.

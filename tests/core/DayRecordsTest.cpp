@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -214,6 +215,74 @@ class TimeZoneForTest {
 
 // Texts the sheet shows as nothing: a day that holds no more than one of
 // them keeps no record, whether the text is typed, pasted or put by a line.
+// After every save the row and the month totals are what is stored, however
+// the month changed since the sheet last read it: by this sheet's saves, by
+// other writes through the same connection, or by another instance of the
+// program committing to the same file. Checked against a fresh read after
+// each of a random run of saves and outside writes.
+TEST(DayRecords, SavesShowWhatIsStoredWhoeverWroteTheMonth) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Sheet s;
+        s.sheet.calc.autobillHolidays = true;
+        s.sheet.calc.autobillHours = 8;
+        ASSERT_TRUE(s.load());
+        Database other(s.t.ctx.userLocale);
+        ASSERT_TRUE(other.Open(s.store.db.FilePath(), false));
+        std::mt19937 random(seed);
+        auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const QStringList typed = {"8", "9", "12", "12:30", "5", "17:45", "", "", "x7"};
+        auto recordSql = [&](int day) {
+            return QStringLiteral(
+                       "INSERT INTO `t3` (`f1`, `f2`, `f3`, `f4`, `f5`) VALUES (%1, %2, %3, %4, %5)")
+                .arg(s.job)
+                .arg(s.employee)
+                .arg(DateTime::fromDateAndTime(QDate(2026, 12, day), QTime(0, 0, 30)).toSeconds())
+                .arg(DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(8 + pick(3), 0)).toSeconds())
+                .arg(DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(15 + pick(4), 0)).toSeconds());
+        };
+        for (int step = 0; step < 60; ++step) {
+            const int day = 1 + pick(10);
+            switch (pick(6)) {
+            case 0: // another instance adds a record, or removes one
+                if (pick(2))
+                    ASSERT_TRUE(other.Execute(recordSql(day)));
+                else
+                    ASSERT_TRUE(other.Execute(
+                        QStringLiteral("DELETE FROM `t3` WHERE `f0`=(SELECT max(`f0`) FROM `t3`)")));
+                continue;
+            case 1: // this connection writes outside the sheet
+                ASSERT_TRUE(s.store.db.Execute(
+                    pick(2) ? recordSql(day)
+                            : QStringLiteral(
+                                  "UPDATE `t3` SET `f5`=Null WHERE `f0`=(SELECT min(`f0`) FROM `t3`)")));
+                continue;
+            default:
+                break;
+            }
+            const int row = Sheet::row(day);
+            (void)s.sheet.SaveCell(row, SheetColTimeIn + pick(4), typed[pick(typed.size())]);
+
+            JobCalcSettings fresh = s.sheet.calc;
+            MonthTotals(fresh, s.store.db, s.job, s.employee);
+            EXPECT_DOUBLE_EQ(s.sheet.calc.monthHours, fresh.monthHours) << "step " << step;
+            EXPECT_DOUBLE_EQ(s.sheet.calc.monthOvertime, fresh.monthOvertime) << "step " << step;
+            DayRecord record;
+            bool found = false;
+            ASSERT_TRUE(ReadDayRecord(s.store.db, s.at(day).item.recordId, record, found));
+            DayRow expected;
+            expected.day = day;
+            expected.month = 12;
+            expected.year = 2026;
+            FillDayRow(fresh, found ? &record : nullptr, false, s.t.ctx.userLocale, expected);
+            const SheetRow& shown = s.at(day);
+            EXPECT_EQ(QStringList(shown.cells.begin() + 1, shown.cells.end()), expected.cellTexts())
+                << "step " << step;
+            EXPECT_EQ(shown.item.recordId, found ? record.id : -1) << "step " << step;
+        }
+    }
+}
+
 TEST(DayRecords, BlankTextsLeaveNoEmptyRecord) {
     const QString blanks[] = {QStringLiteral("\n"),      QStringLiteral("\r\n"), QStringLiteral("\t"),
                               QStringLiteral(" \t \n "), QString(QChar(0x00A0)), QString(QChar(0x3000)),
