@@ -1,6 +1,7 @@
 #include "app/MainWindowCore.h"
 
 #include "base/StringTable.h"
+#include "grid/TimeInput.h"
 #include "hours/DayRow.h"
 #include "hours/HoursText.h"
 #include "store/Database.h"
@@ -84,18 +85,19 @@ std::vector<gridlayout::ColumnDef> DefaultSheetColumns(int dateWidth, int timeWi
 QStringList TimeWidthSamples(const QLocale& locale) {
     QStringList out;
     out.reserve(480);
-    for (int minute = 0; minute < 24 * 60; minute += 3) {
-        const QDateTime t(QDate(2000, 1, 1), QTime(minute / 60, minute % 60));
-        out << DayTimeText(DateTime::fromQDateTime(t), locale);
-    }
+    // The time columns' format, worked out once for all of them.
+    const TimeCellWriter writer(locale);
+    for (int minute = 0; minute < 24 * 60; minute += 3)
+        out << writer.text(QTime(minute / 60, minute % 60));
     return out;
 }
 
 QStringList DateWidthSamples(const QLocale& locale) {
     QStringList out;
     out.reserve(366);
+    const QString format = DayDateFormat(locale);
     for (QDate d(2000, 1, 1); d.year() == 2000; d = d.addDays(1))
-        out << DayDateText(d, locale);
+        out << DayDateText(d, locale, format);
     return out;
 }
 

@@ -9,7 +9,9 @@
 #include "grid/ui/CDataGrid.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
@@ -22,7 +24,9 @@ CHourlogApp::CHourlogApp(int& argc, char** argv, const QElapsedTimer& sinceStart
     QCoreApplication::setApplicationName(QString::fromLatin1(AppInfo::kProductName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(AppInfo::kVersion));
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(AppInfo::kProductName));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
+    // Decoded on a thread of its own while start-up goes on; set before the
+    // first window can show (see run).
+    m_icon = std::async(std::launch::async, [] { return QImage(QStringLiteral(":/pictures/icon.png")); });
     m_ctx = AppContext::fromSystem(&m_clock, &m_prompter);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         m_ctx.workArea = screen->availableGeometry();
@@ -53,6 +57,7 @@ int CHourlogApp::run() {
                      [] { BringProgramForward(); });
 
     WriteProgramInfo(m_ctx, QCoreApplication::applicationFilePath());
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(m_icon.get())));
 
     StartUpState state(m_ctx.userLocale);
     // When the database cannot be used, the user may import a backup or start

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <future>
 
 // The application object: prepares the process-wide state, keeps the program
 // to one instance, opens the database, runs the main window and writes the
@@ -21,4 +23,7 @@ class CHourlogApp {
     MessageBoxPrompter m_prompter;
     AppContext m_ctx;
     QElapsedTimer m_sinceStart;
+    // The window icon, being decoded; destroyed (waited for) before the
+    // application object.
+    std::future<QImage> m_icon;
 };

@@ -347,6 +347,11 @@ void CHourlogDlg::buildShortcuts() {
 }
 
 void CHourlogDlg::measureDefaultColumns() {
+    // Hundreds of texts to lay out: done once, when a time sheet first
+    // needs the widths, not while the start page is on its way.
+    if (m_columnsMeasured)
+        return;
+    m_columnsMeasured = true;
     // Today's date is drawn in bold and the headers in the header font, so
     // measure with those; otherwise today's row and the headers get cut.
     QFont boldCell = m_grid->cellFont();
@@ -370,7 +375,8 @@ bool CHourlogDlg::initialize() {
     if (!LoadApplicationHolidays(m_state.db, m_holidayDefs, nullptr)) {
         // LoadApplicationHolidays has put the built-in list in place.
     }
-    measureDefaultColumns();
+    // The start page shows no columns: the measured widths come with the
+    // first time sheet (applyLayout).
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, S(Str::ColItemized)), true);
     setShownDate(m_shownDate);
     // In its place before the start-up selection, so that the first-run job

@@ -162,8 +162,9 @@ class CHourlogDlg : public QDialog, public CDataGridOwner {
     QString m_jobName;
     bool m_sheetView = false;      // the time sheet is shown rather than the start page
     bool m_startPageStale = false; // the start page is wanted but not built yet
-    int m_dateWidth = 200;
+    int m_dateWidth = 200;         // until measureDefaultColumns has measured them
     int m_timeWidth = 88;
+    bool m_columnsMeasured = false;
     int m_initialWidth = 0;
     bool m_shutDown = false;
     QStringList m_writtenPages;

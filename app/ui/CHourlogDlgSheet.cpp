@@ -240,6 +240,7 @@ void CHourlogDlg::showReloadedRow(int row) {
 }
 
 void CHourlogDlg::applyLayout() {
+    measureDefaultColumns();
     auto defs = DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName);
     SheetColumnWidths widths{};
     bool found = false;
@@ -267,6 +268,7 @@ void CHourlogDlg::resetColumns() {
         return;
     }
     commitPendingEdit();
+    measureDefaultColumns();
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, m_sheet.calc.itemizedColumnName),
                           true);
     saveLayout();
