@@ -171,7 +171,7 @@ bool TimeSheet::LoadMonth(int employee) {
         SheetRow row;
         row.item = {day.recordId, day.day, day.month, day.year};
         row.cells[SheetColDate] = m_dateTexts[day.day - 1];
-        m_rows.append(row);
+        m_rows.append(std::move(row));
         refillRow(int(m_rows.size()) - 1, day, today);
     }
     return true;

@@ -216,9 +216,10 @@ bool FillRows(JobCalcSettings& settings, const QList<DayRecord>& records, const 
     std::array<qsizetype, 32> dayRecord;
     dayRecord.fill(-1);
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const QDate date = records[i].date.date();
-        if (date.year() == first.year() && date.month() == first.month() && dayRecord[date.day()] < 0)
-            dayRecord[date.day()] = i;
+        int year = 0, month = 0, day = 0;
+        records[i].date.date().getDate(&year, &month, &day);
+        if (year == first.year() && month == first.month() && dayRecord[day] < 0)
+            dayRecord[day] = i;
     }
     const RowTexts texts(locale, htmlMode);
     rows.reserve(first.daysInMonth());

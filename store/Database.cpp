@@ -157,7 +157,9 @@ bool Database::Open(const QString& path, bool create, QString* error) {
     // Keep a relative name that starts like a URI a plain file name.
     if (name.startsWith("file:"))
         name.prepend("./");
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is used by one thread at a time (a worker opens its own),
+    // so the engine need not lock it around every call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (m_db)
