@@ -96,7 +96,8 @@ CellAlign SheetCellAlignment(int column) {
 
 TimeSheet::TimeSheet(Database& db, const QLocale& userLocale, const Clock& clock, Prompter& prompter,
                      TextClipboard& clipboard)
-    : m_db(db), m_locale(userLocale), m_clock(clock), m_prompter(prompter), m_clipboard(clipboard) {}
+    : m_db(db), m_locale(userLocale), m_texts(userLocale, false), m_clock(clock), m_prompter(prompter),
+      m_clipboard(clipboard) {}
 
 void TimeSheet::passwordWanted() {
     if (onPasswordWanted)
@@ -154,7 +155,7 @@ bool TimeSheet::LoadMonth(int employee) {
     // the note costs a statement that a load alone does not need.
     m_month = {};
     if (!ReadMonthRecords(m_db, employee, jobId, calc.shownDate.date(), records) ||
-        !FillMonthRowsAndTotals(calc, records, false, m_locale, days))
+        !FillMonthRowsAndTotals(calc, records, m_texts, days))
         return false;
     const QDate today = m_clock.today();
     if (days.isEmpty() || m_dateTexts.size() != days.size() || m_dateTextsMonth != days.first().date()) {
@@ -263,7 +264,7 @@ bool TimeSheet::ReloadRow(int row) {
         if (found)
             record = &byId;
     }
-    FillDayRow(calc, record, false, m_locale, day);
+    FillDayRow(calc, record, m_texts, day);
     refillRow(row, day, m_clock.today());
     if (monthRead) {
         MonthTotals(calc, records);

@@ -156,6 +156,7 @@ class TimeSheet {
 
     Database& m_db;
     QLocale m_locale;
+    DayRowTexts m_texts; // the grid's, in m_locale
     const Clock& m_clock;
     Prompter& m_prompter;
     TextClipboard& m_clipboard;

@@ -63,48 +63,9 @@ DayHours CalcRecord(const DayRecord& r, const JobCalcSettings& settings, _CALC_H
     return CalcDayHours(r.timeIn, r.timeOut, settings, r.date, r.lunchIn, r.lunchOut, problem);
 }
 
-// What stays the same for every row of one load: the locale's time and
-// number formats and the lunch mark. A month repeats its times of day, so
-// each is written once per load.
-struct RowTexts {
-    TimeCellWriter times;
-    HoursWriter hours;
-    QString lunchMark;
-    mutable std::vector<std::pair<int, QString>> written;         // minute of the day, text
-    mutable std::vector<std::pair<double, QString>> writtenHours; // hours, text (blank when zero)
-
-    RowTexts(const QLocale& locale, bool htmlMode)
-        : times(locale), hours(locale),
-          lunchMark(QString::fromLatin1(htmlMode ? kLunchMarkHtml : kLunchMarkGrid)) {}
-
-    QString time(const DateTime& value) const {
-        if (!value.isValid())
-            return {};
-        const QTime t = value.time();
-        const int minute = t.hour() * 60 + t.minute();
-        for (const auto& [m, text] : written)
-            if (m == minute)
-                return text;
-        QString text = times.text(t);
-        if (written.size() < 64)
-            written.emplace_back(minute, text);
-        return text;
-    }
-
-    QString hoursText(double value) const {
-        for (const auto& [h, text] : writtenHours)
-            if (h == value)
-                return text;
-        QString text = hours.text(value, true);
-        if (writtenHours.size() < 64)
-            writtenHours.emplace_back(value, text);
-        return text;
-    }
-};
-
 // `hours` is the record's calculation (CalcRecord).
-bool FillRow(JobCalcSettings& settings, const DayRecord* record, const DayHours* hours, const RowTexts& texts,
-             DayRow& row, _CALC_HRS_ERROR* problem) {
+bool FillRow(JobCalcSettings& settings, const DayRecord* record, const DayHours* hours,
+             const DayRowTexts& texts, DayRow& row, _CALC_HRS_ERROR* problem) {
     row.hours = 0;
     row.overtime = 0;
     row.hasData = false;
@@ -131,7 +92,7 @@ bool FillRow(JobCalcSettings& settings, const DayRecord* record, const DayHours*
             row.hasData = true;
             row.hours = settings.autobillHours;
             row.overtime = 0;
-            row.hoursText = texts.hoursText(settings.autobillHours);
+            row.hoursText = texts.hours(settings.autobillHours);
         }
     }
     if (!record)
@@ -155,15 +116,15 @@ bool FillRow(JobCalcSettings& settings, const DayRecord* record, const DayHours*
         row.hours = day.hours;
         row.overtime = day.overtime;
     }
-    row.hoursText = texts.hoursText(row.hours);
-    row.overtimeText = texts.hoursText(row.overtime);
+    row.hoursText = texts.hours(row.hours);
+    row.overtimeText = texts.hours(row.overtime);
     row.lunchApplied = day.lunchApplied;
     settings.lunchSeen = settings.lunchSeen || day.lunchApplied;
     if (day.lunchApplied) {
         if (!row.hoursText.isEmpty())
-            row.hoursText += texts.lunchMark;
+            row.hoursText += texts.lunchMark();
         else if (!row.overtimeText.isEmpty())
-            row.overtimeText += texts.lunchMark;
+            row.overtimeText += texts.lunchMark();
     }
     row.itemized = record->itemized;
     return true;
@@ -207,7 +168,7 @@ double AddUpMonth(JobCalcSettings& settings, const QList<DayRecord>& records,
 }
 
 bool FillRows(JobCalcSettings& settings, const QList<DayRecord>& records, const std::vector<DayHours>& hours,
-              bool htmlMode, const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
+              const DayRowTexts& texts, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
     rows.clear();
     const QDate first = FirstOfMonth(settings.shownDate.date());
     if (!first.isValid())
@@ -221,7 +182,6 @@ bool FillRows(JobCalcSettings& settings, const QList<DayRecord>& records, const 
         if (year == first.year() && month == first.month() && dayRecord[day] < 0)
             dayRecord[day] = i;
     }
-    const RowTexts texts(locale, htmlMode);
     rows.reserve(first.daysInMonth());
     for (int day = 1; day <= first.daysInMonth(); ++day) {
         DayRow row;
@@ -299,21 +259,55 @@ bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, Q
     return state != Database::Failed;
 }
 
+DayRowTexts::DayRowTexts(const QLocale& locale, bool htmlMode)
+    : m_times(locale), m_hours(locale),
+      m_lunchMark(QString::fromLatin1(htmlMode ? kLunchMarkHtml : kLunchMarkGrid)) {}
+
+QString DayRowTexts::time(const DateTime& value) const {
+    if (!value.isValid())
+        return {};
+    const QTime t = value.time();
+    const int minute = t.hour() * 60 + t.minute();
+    for (const auto& [m, text] : m_written)
+        if (m == minute)
+            return text;
+    QString text = m_times.text(t);
+    if (m_written.size() < kWrittenKept)
+        m_written.emplace_back(minute, text);
+    return text;
+}
+
+QString DayRowTexts::hours(double value) const {
+    for (const auto& [h, text] : m_writtenHours)
+        if (h == value)
+            return text;
+    QString text = m_hours.text(value, true);
+    if (m_writtenHours.size() < kWrittenKept)
+        m_writtenHours.emplace_back(value, text);
+    return text;
+}
+
+bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, const DayRowTexts& texts, DayRow& row,
+                _CALC_HRS_ERROR* problem) {
+    const DayHours hours = record ? CalcRecord(*record, settings, nullptr) : DayHours();
+    return FillRow(settings, record, record ? &hours : nullptr, texts, row, problem);
+}
+
 bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, bool htmlMode, const QLocale& locale,
                 DayRow& row, _CALC_HRS_ERROR* problem) {
-    const DayHours hours = record ? CalcRecord(*record, settings, nullptr) : DayHours();
-    return FillRow(settings, record, record ? &hours : nullptr, RowTexts(locale, htmlMode), row, problem);
+    return FillDayRow(settings, record, DayRowTexts(locale, htmlMode), row, problem);
 }
 
 bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
                    const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
-    return FillRows(settings, records, CalcRecords(settings, records), htmlMode, locale, rows, problems);
+    return FillRows(settings, records, CalcRecords(settings, records), DayRowTexts(locale, htmlMode), rows,
+                    problems);
 }
 
-bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
-                            const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
+bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records,
+                            const DayRowTexts& texts, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems) {
     const std::vector<DayHours> hours = CalcRecords(settings, records);
-    if (!FillRows(settings, records, hours, htmlMode, locale, rows, problems))
+    if (!FillRows(settings, records, hours, texts, rows, problems))
         return false;
     AddUpMonth(settings, records, hours);
     return true;

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "grid/TimeInput.h"
 #include "hours/HoursCalc.h"
+#include "hours/HoursText.h"
 
 #include <QDate>
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class Database;
 
@@ -71,6 +75,28 @@ bool ReadMonthRecords(Database& db, int employeeId, int jobId, const QDate& anyD
 // one. False when the query fails.
 bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, QString* error = nullptr);
 
+// Writes the texts of day rows in one locale, the formats worked out once.
+// A month repeats its times of day and its hours, so each text is written
+// once and then given again.
+class DayRowTexts {
+  public:
+    // In HTML mode (the printout) the lunch mark is the HTML one.
+    DayRowTexts(const QLocale& locale, bool htmlMode);
+    // A stored time as the grid writes it (DayTimeText).
+    QString time(const DateTime& value) const;
+    // Hours as FormatHours writes them, blank when zero.
+    QString hours(double value) const;
+    const QString& lunchMark() const { return m_lunchMark; }
+
+  private:
+    static constexpr std::size_t kWrittenKept = 64;
+    TimeCellWriter m_times;
+    HoursWriter m_hours;
+    QString m_lunchMark;
+    mutable std::vector<std::pair<int, QString>> m_written;         // minute of the day, text
+    mutable std::vector<std::pair<double, QString>> m_writtenHours; // hours, text
+};
+
 // Fills `row` for its day from `record`, the day's record, or from nothing
 // when the day has none (a holiday may still show its name and automatic
 // hours). In HTML mode (the printout) the lunch mark is the HTML one. Sets
@@ -78,6 +104,8 @@ bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, Q
 // there was a record.
 bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, bool htmlMode, const QLocale& locale,
                 DayRow& row, _CALC_HRS_ERROR* problem = nullptr);
+bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, const DayRowTexts& texts, DayRow& row,
+                _CALC_HRS_ERROR* problem = nullptr);
 
 // One row per day of the settings' shown month from the month's records:
 // each day shows the first record of the list whose date is that day.
@@ -87,8 +115,8 @@ bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, b
                    const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems = nullptr);
 
 // FillMonthRows and then MonthTotals (below), each record calculated once.
-bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
-                            const QLocale& locale, QList<DayRow>& rows,
+bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records,
+                            const DayRowTexts& texts, QList<DayRow>& rows,
                             QList<_CALC_HRS_ERROR>* problems = nullptr);
 
 // Runs the month query for the settings' shown month and fills one row per
