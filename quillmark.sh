@@ -95,8 +95,8 @@ case "$mode" in
     rm -rf "$results" && mkdir -p "$results"
     big=build/bench/million.qmkhldb
     [ -f "$big" ] || build/bench/qm_fill_database "$big" 160 24
-    # The archive benchmarks zip and unzip that file.
-    QM_ZIP_BENCH_DB=${QM_ZIP_BENCH_DB:-$PWD/$big} build/bench/qm_bench --benchmark_out="$results/qm_bench.json" --benchmark_out_format=json "$@"
+    # The export and archive benchmarks work on that file.
+    QM_BENCH_DB=${QM_BENCH_DB:-$PWD/$big} QM_ZIP_BENCH_DB=${QM_ZIP_BENCH_DB:-$PWD/$big} build/bench/qm_bench --benchmark_out="$results/qm_bench.json" --benchmark_out_format=json "$@"
     # The widget benchmarks paint off-screen.
     QT_QPA_PLATFORM=offscreen build/bench/qm_bench_ui --benchmark_out="$results/qm_bench_ui.json" \
           --benchmark_out_format=json "$@"

@@ -97,8 +97,9 @@ measure() {
 one "$exe" >/dev/null
 measure "later start, empty database" "1.5"
 
-# The million records, opened for the first time: a fresh copy each run.
-fresh() { cp "$big" "$db"; }
+# The million records, opened for the first time: a fresh copy each run,
+# on disk before the program starts (its write-back is not the program's).
+fresh() { cp "$big" "$db" && sync "$db"; }
 measure "first start, 1M records" "1.5" fresh
 
 # Later starts on the same file, the start page and the last employee's month.
