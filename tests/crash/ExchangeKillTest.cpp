@@ -488,3 +488,69 @@ TEST(KillHarness, CommandLineBackupAndPruning) {
         }
     }
 }
+
+// The time sheet saved as a PDF by the command-line companion (the real
+// program, as the user's own script would run it) over last month's file of
+// that name: the file is the old one to the byte, or a whole new PDF that a
+// PDF reader opens; a run that ended well always left the new one.
+TEST(KillHarness, CommandLinePrintAsPdf) {
+    OpenedDatabase d(40);
+    const QString out = d.t.path(QStringLiteral("sheets/january.pdf"));
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    const QString home = d.t.path(QStringLiteral("home"));
+    const QString temp = d.t.path(QStringLiteral("cli-temp"));
+    const QByteArray old = "%PDF-1.4\nlast month's sheet\n%%EOF\n";
+    auto prepare = [&] {
+        d.reset();
+        clearFolder(temp);
+        clearFolder(home);
+        ASSERT_TRUE(WriteWholeFile(out, old));
+    };
+    const QByteArray program = QByteArrayLiteral(QM_CLI_PATH);
+    const QList<QByteArray> args = {
+        program,   "--db",  QFile::encodeName(d.path), "print", "--job", "1", "--employee", "1", "--month",
+        "2025-01", "--out", QFile::encodeName(out)};
+    auto work = [&](int) {
+        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
+        ::setenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")).constData(), 1);
+        ::setenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")).constData(), 1);
+        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
+        ::setenv("LC_ALL", "en_US.UTF-8", 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QByteArray asan = qgetenv("ASAN_OPTIONS");
+        asan += asan.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", asan.constData(), 1);
+        std::vector<char*> argv;
+        for (const QByteArray& a : args)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        ::execv(program.constData(), argv.data());
+        ::_exit(127);
+    };
+    // A PDF that poppler opens, with the employee's name on its page.
+    auto expectWholePdf = [&](const std::string& where) {
+        QByteArray text;
+        EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {out, QStringLiteral("-")}, &text), 0)
+            << where << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("Lee")) << where << ": " << text.toStdString();
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_NE(ReadWholeFile(out), old) << "the uninterrupted run left the old file";
+    expectWholePdf("uninterrupted run");
+
+    KillRounds rounds("command-line PDF");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome k = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        ExpectSoundDatabase(d.t, d.path, where);
+        const QByteArray now = ReadWholeFile(out);
+        if (now == old) {
+            EXPECT_TRUE(k.killed) << where << ": the program ended well and left the old file";
+            continue;
+        }
+        expectWholePdf(where);
+    }
+}
