@@ -106,7 +106,7 @@ bool PrepareStartUp(const AppContext& ctx, StartUpState& state, const std::funct
         {
             WaitCursor wait(*ctx.prompter);
             if (state.db.IsOpen())
-                state.db.Close(nullptr);
+                (void)state.db.Close(nullptr); // the open's failure has been shown
         }
         // A backup or an empty database gets the user going again; without
         // one the program ends.

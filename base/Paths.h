@@ -9,8 +9,8 @@
 // without it removes one trailing separator.
 QString NormalizePath(const QString& path, bool trailingSeparator);
 
-bool IsExistingFolder(const QString& path);
-bool IsExistingFile(const QString& path);
+[[nodiscard]] bool IsExistingFolder(const QString& path);
+[[nodiscard]] bool IsExistingFile(const QString& path);
 
 enum class SpecialFolderId { AppData, Documents, Temp, Program };
 

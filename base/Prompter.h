@@ -20,27 +20,29 @@ class Prompter {
     virtual void message(const QString& text, PromptIcon icon) = 0;
 
     // A question; the default button is the one Enter picks.
-    virtual PromptAnswer question(const QString& text, PromptButtons buttons, PromptAnswer defaultButton,
-                                  PromptIcon icon) = 0;
+    [[nodiscard]] virtual PromptAnswer question(const QString& text, PromptButtons buttons,
+                                                PromptAnswer defaultButton, PromptIcon icon) = 0;
 
     // The password dialog: the typed text, or nothing when cancelled.
-    virtual std::optional<QString> password(const QString& title, const QString& message,
-                                            bool allowEmpty) = 0;
+    [[nodiscard]] virtual std::optional<QString> password(const QString& title, const QString& message,
+                                                          bool allowEmpty) = 0;
 
     // The confirmation dialog whose OK is enabled only once `word` is typed.
-    virtual bool confirmWord(const QString& title, const QString& message, const QString& word,
-                             const QString& okText) = 0;
+    [[nodiscard]] virtual bool confirmWord(const QString& title, const QString& message, const QString& word,
+                                           const QString& okText) = 0;
 
     // File and folder choosers: the chosen path, or nothing when cancelled.
     // `filters` holds entries such as "Holiday Lists (*.holi)".
-    virtual std::optional<QString> openFileName(const QString& title, const QString& folder,
-                                                const QStringList& filters) = 0;
+    [[nodiscard]] virtual std::optional<QString> openFileName(const QString& title, const QString& folder,
+                                                              const QStringList& filters) = 0;
     // `defaultSuffix` ("holi") is added to a typed name without one before the
     // chooser closes, so that its question about replacing a file sees the
     // name that will be written.
-    virtual std::optional<QString> saveFileName(const QString& title, const QString& suggestedPath,
-                                                const QStringList& filters, const QString& defaultSuffix) = 0;
-    virtual std::optional<QString> folderName(const QString& title, const QString& folder) = 0;
+    [[nodiscard]] virtual std::optional<QString> saveFileName(const QString& title,
+                                                              const QString& suggestedPath,
+                                                              const QStringList& filters,
+                                                              const QString& defaultSuffix) = 0;
+    [[nodiscard]] virtual std::optional<QString> folderName(const QString& title, const QString& folder) = 0;
 
     // The system sound that replaces a message for a command that cannot run.
     virtual void sound(PromptSound kind) = 0;

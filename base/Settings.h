@@ -11,8 +11,8 @@ struct WindowRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    [[nodiscard]] int width() const { return right - left; }
+    [[nodiscard]] int height() const { return bottom - top; }
     bool operator==(const WindowRect&) const = default;
 };
 
@@ -65,7 +65,7 @@ void LoadSettings(const AppContext& ctx, Settings& s);
 
 // Writes the selection, the database folder and, when the main window was
 // shown, its placement. False when any write failed.
-bool SaveExitSettings(const AppContext& ctx, const Settings& s);
+[[nodiscard]] bool SaveExitSettings(const AppContext& ctx, const Settings& s);
 
 // The main window rectangle from the stored sides (kNotSet for a side never
 // stored), fitted into the work area.
@@ -83,9 +83,9 @@ QString BackupsFolder(const AppContext& ctx);
 QString DefaultBackupsFolder(const QString& documentsFolder);
 
 // Reading helpers: a missing or unreadable value gives the default.
-int ReadSettingInt(QSettings& settings, const QString& name, int defaultValue);
+[[nodiscard]] int ReadSettingInt(QSettings& settings, const QString& name, int defaultValue);
 QString ReadSettingText(QSettings& settings, const QString& name, const QString& defaultValue = QString());
-bool ReadSettingFlag(QSettings& settings, const QString& name, bool defaultValue);
+[[nodiscard]] bool ReadSettingFlag(QSettings& settings, const QString& name, bool defaultValue);
 // Writing several values: set each, then write the store once. A value the
 // store already holds as given is left alone, so that a store where nothing
 // changed is not rewritten.
@@ -95,5 +95,5 @@ void SetSettingText(QSettings& settings, const QString& name, const QString& val
 // it renamed over it). False when the store could not be written.
 [[nodiscard]] bool WriteSettings(QSettings& settings);
 // One value set and written at once: false when the store could not be written.
-bool WriteSettingInt(QSettings& settings, const QString& name, int value);
-bool WriteSettingText(QSettings& settings, const QString& name, const QString& value);
+[[nodiscard]] bool WriteSettingInt(QSettings& settings, const QString& name, int value);
+[[nodiscard]] bool WriteSettingText(QSettings& settings, const QString& name, const QString& value);

@@ -26,7 +26,7 @@
 QString SystemErrorText(int code);
 
 // The program's file carries no downloaded-file mark on this platform: 0.
-int RemoveDownloadMark();
+[[nodiscard]] int RemoveDownloadMark();
 
 // The registered browser command's program: the quoted program when the
 // command starts with a quoted path, else the text up to the first space

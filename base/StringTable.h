@@ -18,9 +18,9 @@ class StringTable {
     static constexpr const char* kResourcePath = ":/strings.txt";
 
     // Parses a table; false when the file cannot be read or any entry is missing.
-    bool loadFile(const QString& path, QString* missing = nullptr);
-    bool loadText(const QString& text, QString* missing = nullptr);
-    bool isLoaded() const { return m_loaded; }
+    [[nodiscard]] bool loadFile(const QString& path, QString* missing = nullptr);
+    [[nodiscard]] bool loadText(const QString& text, QString* missing = nullptr);
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
 
     const QString& get(Str id) const;
 

@@ -9,7 +9,7 @@ class TextClipboard {
   public:
     virtual ~TextClipboard() = default;
     // Empties the clipboard and puts `text` on it; false when that failed.
-    virtual bool setText(const QString& text) = 0;
+    [[nodiscard]] virtual bool setText(const QString& text) = 0;
     // The clipboard's Unicode text, or nothing when it holds none.
-    virtual std::optional<QString> text() const = 0;
+    [[nodiscard]] virtual std::optional<QString> text() const = 0;
 };

@@ -86,7 +86,10 @@ class MillionRecords {
             std::fprintf(stderr, "open: %s\n", qPrintable(error));
             std::abort();
         }
-        EnsureMonthQueryIndex(db);
+        if (!EnsureMonthQueryIndex(db, &error)) {
+            std::fprintf(stderr, "index: %s\n", qPrintable(error));
+            std::abort();
+        }
         const QString noPassword = db.EncryptText(EmptyPasswordHash());
         const QString noDate = db.EncryptDateTime(DateTime());
         Run(db, QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
@@ -107,17 +110,23 @@ class MillionRecords {
 
     static void loadStringTable() {
         StringTable& table = StringTable::instance();
-        if (!table.isLoaded())
-            table.loadFile(QString::fromLatin1(StringTable::kResourcePath));
+        if (!table.isLoaded() && !table.loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+            std::fprintf(stderr, "the string table did not load\n");
+            std::abort();
+        }
     }
 
     static DateTime At(int h, int m) { return DateTime::fromDateAndTime(QDate(2026, 12, 12), QTime(h, m)); }
 
     int lastId() {
-        db.Query(QStringLiteral("SELECT last_insert_rowid()"));
         int id = 0;
-        db.ColumnInt(0, id);
-        db.Finalize();
+        const bool read =
+            db.Query(QStringLiteral("SELECT last_insert_rowid()")) == Database::Row && db.ColumnInt(0, id);
+        (void)db.Finalize(); // the step was checked
+        if (!read) {
+            std::fprintf(stderr, "last_insert_rowid() not read\n");
+            std::abort();
+        }
         return id;
     }
 

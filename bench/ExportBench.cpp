@@ -40,9 +40,10 @@ struct LargeDatabase {
 
 qint64 countRows(Database& db) {
     qint64 n = 0;
-    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(Schema::Record::kTable)) == Database::Row)
-        db.ColumnInt64(0, n);
-    db.Finalize();
+    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(Schema::Record::kTable)) == Database::Row &&
+        !db.ColumnInt64(0, n))
+        n = 0;
+    (void)db.Finalize(); // the step was checked
     return n;
 }
 
@@ -62,8 +63,10 @@ void BM_ExportCsvAllWorkdays(benchmark::State& state) {
     }
     BenchPrompter prompter{PromptAnswer::Yes};
     Database db;
-    db.Open(large.path, false);
-    db.SetKey();
+    if (!db.Open(large.path, false) || !db.SetKey()) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
     const qint64 rows = countRows(db);
     CsvChoices all;
     all.what = ExportWorkdays;
@@ -95,9 +98,12 @@ void BM_ExportCsvAllWorkdays_Floor(benchmark::State& state) {
         return;
     }
     Database db;
-    db.Open(large.path, false);
+    if (!db.Open(large.path, false)) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
     const qint64 rows = countRows(db);
-    db.Close();
+    (void)db.Close(); // only read from
     const QString out = large.dir.filePath(QStringLiteral("out.csv"));
     for (auto _ : state) {
         if (!runTool(sqlite3,

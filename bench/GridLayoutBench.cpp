@@ -16,7 +16,8 @@ static void BM_DefineTimeSheetColumns(benchmark::State& state) {
     int width = 800;
     for (auto _ : state) {
         std::vector<ColumnWidth> w = DefineColumns(defs, width, true);
-        DragColumn(w, 7, ColumnLeft(w, 7), ColumnLeft(w, 7) + 150 + (width & 63), width);
+        benchmark::DoNotOptimize(
+            DragColumn(w, 7, ColumnLeft(w, 7), ColumnLeft(w, 7) + 150 + (width & 63), width));
         benchmark::DoNotOptimize(w.data());
         width = width == 1600 ? 800 : width + 1;
     }

@@ -128,10 +128,14 @@ MonthDatabase& DatabaseOf(int records) {
 // One month as the main window loads it: a day row for every day, then the totals.
 void RunMonth(benchmark::State& state, bool monthIndex) {
     MonthDatabase& data = DatabaseOf(static_cast<int>(state.range(0)));
-    if (monthIndex)
-        EnsureMonthQueryIndex(data.db());
-    else
+    if (monthIndex) {
+        if (!EnsureMonthQueryIndex(data.db())) {
+            state.SkipWithError("the month index was not made");
+            return;
+        }
+    } else {
         data.run(QStringLiteral("DROP INDEX IF EXISTS `it3month`"));
+    }
     JobCalcSettings settings = EightHourJob();
     QList<DayRow> rows;
     for (auto _ : state) {

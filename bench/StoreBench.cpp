@@ -15,8 +15,10 @@ const FixedClock kClock{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
 void BM_EncryptText(benchmark::State& state) {
     QTemporaryDir dir;
     Database db;
-    db.Open(dir.filePath(QStringLiteral("b.db")), true);
-    db.SetKey();
+    if (!db.Open(dir.filePath(QStringLiteral("b.db")), true) || !db.SetKey()) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
     const QString text(static_cast<qsizetype>(state.range(0)), QChar(u'k'));
     for (auto _ : state)
         benchmark::DoNotOptimize(db.EncryptText(text));
@@ -27,8 +29,10 @@ BENCHMARK(BM_EncryptText)->Arg(16)->Arg(256)->Arg(4096);
 void BM_EncryptDateTime(benchmark::State& state) {
     QTemporaryDir dir;
     Database db;
-    db.Open(dir.filePath(QStringLiteral("b.db")), true);
-    db.SetKey();
+    if (!db.Open(dir.filePath(QStringLiteral("b.db")), true) || !db.SetKey()) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
     const DateTime when = DateTime::fromQDateTime(kClock.now());
     for (auto _ : state)
         benchmark::DoNotOptimize(db.EncryptDateTime(when));
@@ -40,12 +44,18 @@ void BM_DecipherValue(benchmark::State& state) {
     const QByteArray key = Database::DeriveKey();
     const QByteArray plain(static_cast<qsizetype>(state.range(0)), 'k');
     QByteArray stored;
-    EncryptedValue::encipher(key, EncryptedValue::Text, plain.constData(),
-                             static_cast<std::size_t>(plain.size()), 0, stored, nullptr);
+    if (!EncryptedValue::encipher(key, EncryptedValue::Text, plain.constData(),
+                                  static_cast<std::size_t>(plain.size()), 0, stored, nullptr)) {
+        state.SkipWithError("encipher failed");
+        return;
+    }
     int type = 0;
     QByteArray payload;
     for (auto _ : state) {
-        EncryptedValue::decipher(key, stored, type, payload, nullptr);
+        if (!EncryptedValue::decipher(key, stored, type, payload, nullptr)) {
+            state.SkipWithError("decipher failed");
+            break;
+        }
         benchmark::DoNotOptimize(payload);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -56,15 +66,23 @@ BENCHMARK(BM_DecipherValue)->Arg(16)->Arg(256)->Arg(4096);
 void BM_ColumnEncryptedText(benchmark::State& state) {
     QTemporaryDir dir;
     Database db;
-    db.Open(dir.filePath(QStringLiteral("b.db")), true);
-    db.SetKey();
-    db.Execute(QStringLiteral("CREATE TABLE `v` (`f1` BLOB)"));
-    db.Execute(
-        QStringLiteral("INSERT INTO `v` VALUES (%1)").arg(db.EncryptText(u"Margaret Hamilton-Smythe")));
-    db.Query(QStringLiteral("SELECT `f1` FROM `v`"));
+    if (!db.Open(dir.filePath(QStringLiteral("b.db")), true) || !db.SetKey()) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    if (!db.Execute(QStringLiteral("CREATE TABLE `v` (`f1` BLOB)")) ||
+        !db.Execute(
+            QStringLiteral("INSERT INTO `v` VALUES (%1)").arg(db.EncryptText(u"Margaret Hamilton-Smythe"))) ||
+        db.Query(QStringLiteral("SELECT `f1` FROM `v`")) != Database::Row) {
+        state.SkipWithError("the table was not set up");
+        return;
+    }
     QString text;
     for (auto _ : state) {
-        db.ColumnEncryptedText(0, text);
+        if (!db.ColumnEncryptedText(0, text)) {
+            state.SkipWithError("decipher failed");
+            break;
+        }
         benchmark::DoNotOptimize(text);
     }
 }
@@ -78,7 +96,8 @@ void BM_CreateDatabase(benchmark::State& state) {
         Database db;
         if (!OpenDatabase(db, path, CurrentDatabaseInfo(), 1, kClock, nullptr))
             state.SkipWithError("create failed");
-        db.Close();
+        if (!db.Close())
+            state.SkipWithError("close failed");
         state.PauseTiming();
         QFile::remove(path);
         state.ResumeTiming();
@@ -92,7 +111,10 @@ void BM_OpenExistingDatabase(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("old.qmkhldb"));
     {
         Database db;
-        OpenDatabase(db, path, CurrentDatabaseInfo(), 1, kClock, nullptr);
+        if (!OpenDatabase(db, path, CurrentDatabaseInfo(), 1, kClock, nullptr)) {
+            state.SkipWithError("create failed");
+            return;
+        }
     }
     for (auto _ : state) {
         Database db;
@@ -100,7 +122,8 @@ void BM_OpenExistingDatabase(benchmark::State& state) {
         if (!OpenDatabase(db, path, CurrentDatabaseInfo(), 1, kClock, nullptr) ||
             !ReadDatabaseInfo(db, info, nullptr))
             state.SkipWithError("open failed");
-        db.Close();
+        if (!db.Close())
+            state.SkipWithError("close failed");
     }
 }
 BENCHMARK(BM_OpenExistingDatabase)->Unit(benchmark::kMicrosecond);

@@ -200,7 +200,7 @@ bool countRows(Database& db, Schema::Name table, qint64& count) {
     count = -1;
     const int r = db.Query(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table), nullptr);
     const bool ok = r == Database::Row && db.ColumnInt64(0, count, nullptr);
-    db.Finalize(nullptr);
+    (void)db.Finalize(nullptr); // the step was checked
     return ok;
 }
 
@@ -276,8 +276,9 @@ int cmdInfo(Session& s, const Args& a) {
             integrity << line;
         r = db.NextRow(nullptr);
     }
-    db.Finalize(nullptr);
-    db.Close(nullptr);
+    // Only read from; what was read is the verdict.
+    (void)db.Finalize(nullptr);
+    (void)db.Close(nullptr);
     const bool intact = integrity == QStringList{QStringLiteral("ok")};
     s.out << "Integrity: "
           << (integrity.isEmpty() ? QStringLiteral("not checked") : integrity.join(QStringLiteral("; ")))
@@ -412,7 +413,10 @@ int cmdHours(Session& s, const Args& a) {
     sheet.jobId = jobId;
     sheet.employeeId = employeeId;
     sheet.readOnly = true;
-    LoadJobCalcSettings(db, jobId, sheet.calc, nullptr);
+    if (!LoadJobCalcSettings(db, jobId, sheet.calc, &error)) {
+        s.err << "error: the job's settings cannot be read: " << error << Qt::endl;
+        return CliFailed;
+    }
     SetShownMonth(sheet.calc, DateTime::fromQDate(QDate(year, month, 1)), defs);
     if (!sheet.LoadMonth(employeeId)) {
         s.err << "error: the month's records cannot be read" << Qt::endl;
@@ -422,8 +426,11 @@ int cmdHours(Session& s, const Args& a) {
     JobCalcSettings problemCalc = sheet.calc;
     QList<DayRow> problemRows;
     QList<_CALC_HRS_ERROR> problems;
-    FillMonthRows(problemCalc, db, employeeId, jobId, false, s.ctx.userLocale, problemRows, &problems,
-                  nullptr);
+    if (!FillMonthRows(problemCalc, db, employeeId, jobId, false, s.ctx.userLocale, problemRows, &problems,
+                       nullptr)) {
+        s.err << "error: the month's records cannot be read" << Qt::endl;
+        return CliFailed;
+    }
 
     const QString monthHours = MonthHoursText(sheet.calc.monthHours, s.ctx.userLocale);
     const QString monthOver = MonthOvertimeText(sheet.calc.monthOvertime, s.ctx.userLocale);
@@ -615,7 +622,7 @@ int cmdBackup(Session& s, const Args& a) {
         s.err << "error: the database cannot be copied: " << error << Qt::endl;
         return CliFailed;
     }
-    db.Close(nullptr);
+    (void)db.Close(nullptr); // only read from: the copy is complete
     if (!ZipOneFile(archive, copy)) {
         QFile::remove(archive);
         s.err << "error: the archive " << QDir::toNativeSeparators(archive)
@@ -691,7 +698,7 @@ int cmdImport(Session& s, const Args& a) {
     s.prompter.setAnswerYes(true);
     const ImportOutcome outcome = RunImport(s.ctx, services, request);
     s.prompter.setAnswerYes(false);
-    state.db.Close(nullptr);
+    (void)state.db.Close(nullptr); // the import has ended its writes; its outcome is the answer
     if (outcome.result != ImportResult::Done)
         return CliFailed;
     s.out << "Imported " << QDir::toNativeSeparators(file) << Qt::endl;

@@ -41,7 +41,7 @@ class BackupListWorker {
     // it had ended in time (or none was running).
     bool stop(int timeoutMs = 5000);
 
-    bool isRunning() const;
+    [[nodiscard]] bool isRunning() const;
 
     struct Shared;
 

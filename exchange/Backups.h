@@ -25,7 +25,7 @@ ImportSettings LoadImportSettings(const AppContext& ctx);
 
 // True for a name ending in ".zip" or ".db" (any case): the files the backups
 // list and the pruning look at.
-bool IsBackupCandidateName(const QString& fileName);
+[[nodiscard]] bool IsBackupCandidateName(const QString& fileName);
 
 // How the information record of a file could be read.
 enum class InfoSource { Unreadable = 0, Archive = 1, PlainFile = 2 };
@@ -65,4 +65,4 @@ QList<std::pair<QString, QString>> WellKnownFolders();
 
 // The system error number for a path that cannot be used as a file to read
 // (or, with `folder`, as a folder to write into); 0 when it can.
-int PathAccessError(const QString& path, bool folder);
+[[nodiscard]] int PathAccessError(const QString& path, bool folder);

@@ -131,13 +131,14 @@ bool convertProper(const QString& foundVersion, const QString& path, const AppCo
                 if (ok)
                     ok = newDb.Execute(QStringLiteral("COMMIT TRANSACTION"));
                 if (!ok)
-                    newDb.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+                    (void)newDb.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
                 else
                     reach(checkpoint, "committed");
             }
         }
-        oldDb.Close(nullptr);
-        newDb.Close(nullptr);
+        // Only read from, and written in one committed or rolled back transaction.
+        (void)oldDb.Close(nullptr);
+        (void)newDb.Close(nullptr);
     }
     // The rollback has already put the file back; the copy goes over it as
     // well, so that even a file the engine could not roll back comes back.
@@ -185,7 +186,8 @@ bool AutoBackup(const QString& databasePath, const AppContext& ctx, const Conver
     }
     reach(checkpoint, "backup copied");
 
-    // The copy records when it was made; the backup goes on without it.
+    // The copy records when it was made; the backup goes on without it, so
+    // the results below are not looked at.
     {
         Database db(ctx.userLocale);
         if (db.Open(copy, false) && db.SetKey()) {
@@ -195,12 +197,12 @@ bool AutoBackup(const QString& databasePath, const AppContext& ctx, const Conver
             namespace I = Schema::Info;
             if (db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(I::kId, I::kTable)) == Database::Row)
                 found = db.ColumnInt(0, id);
-            db.Finalize();
+            (void)db.Finalize();
             if (found && !now.isEmpty())
-                db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
-                               .arg(I::kTable, I::kLastBackup, now, I::kId, QString::number(id)));
+                (void)db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3 WHERE `%4`=%5")
+                                     .arg(I::kTable, I::kLastBackup, now, I::kId, QString::number(id)));
         }
-        db.Close(nullptr);
+        (void)db.Close(nullptr);
     }
 
     // The archive is written under a name no backup list reads and renamed
@@ -252,13 +254,13 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
     while (r == Database::Row) {
         int id = 0;
         if (!newDb.ColumnInt(0, id, error)) {
-            newDb.Finalize(nullptr);
+            (void)newDb.Finalize(nullptr); // the read's failure is the one to report
             return false;
         }
         ids << id;
         r = newDb.NextRow(error);
     }
-    newDb.Finalize(nullptr);
+    (void)newDb.Finalize(nullptr); // the steps were checked
     if (r == Database::Failed)
         return false;
 
@@ -275,7 +277,7 @@ bool AddJobColorColumns(const QString& version, Database& oldDb, Database& newDb
             return false;
         reach(checkpoint, "job coloured");
         _COLOR_SCHEME next;
-        NextTheme(scheme, &next);
+        (void)NextTheme(scheme, &next); // a theme always has a next one
         scheme = next;
     }
 

@@ -246,7 +246,7 @@ bool writeRecords(Database& db, CsvTable table, CsvFile& file, WriteState& st, c
     }
     if (r == Database::Failed)
         st.stepFailed = true;
-    db.Finalize();
+    (void)db.Finalize(); // the steps were checked
     qint64 rows = 0;
     for (int id : ids) {
         QString line;
@@ -513,7 +513,7 @@ bool WriteCsvExport(Database& db, Prompter& prompter, const CsvQuery& query, con
         return false;
     }
     if (first == Database::NoRow) {
-        db.Finalize();
+        (void)db.Finalize(); // nothing was read
         prompter.message(S(Str::CsvNoData), PromptIcon::Information);
         return false;
     }
@@ -529,12 +529,12 @@ bool WriteCsvExport(Database& db, Prompter& prompter, const CsvQuery& query, con
         } else {
             writeRecords(db, query.table, file, st, progress);
         }
-        db.Finalize();
+        (void)db.Finalize(); // the writers have checked every step
         // A file that cannot be finished leaves the one that was there before.
         if (!st.fileFailed && !file.commit(&st.fileError))
             st.fileFailed = true;
     } catch (const std::bad_alloc&) {
-        db.Finalize();
+        (void)db.Finalize(); // the memory fault is the one to report
         file.discard();
         prompter.message(fillPrintf(QStringLiteral("%s\n\n%s"), {S(Str::CsvMemoryFault), path}),
                          PromptIcon::Error);
@@ -601,7 +601,9 @@ CsvExportOutcome RunCsvExport(Database& db, const AppContext& ctx, const CsvExpo
         prompter.question(SF(Str::CsvFileExists, {path}), PromptButtons::YesNoCancel, PromptAnswer::No,
                           PromptIcon::Warning) != PromptAnswer::Yes)
         return out;
-    SaveCsvChoices(ctx, request.choices);
+    // The choices are a convenience and the export goes on: the error sound tells that they were not kept.
+    if (!SaveCsvChoices(ctx, request.choices))
+        prompter.sound(PromptSound::Error);
 
     CsvQuery query;
     QString message;

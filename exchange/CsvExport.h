@@ -75,8 +75,8 @@ struct CsvExportOutcome {
 // The EXPORT press for a CSV file: checks the file and its folder, asks
 // before overwriting, remembers the choices, exports and opens the file when
 // asked. Every message goes through the context's Prompter.
-CsvExportOutcome RunCsvExport(Database& db, const AppContext& ctx, const CsvExportRequest& request,
-                              const CsvExportHooks& hooks);
+[[nodiscard]] CsvExportOutcome RunCsvExport(Database& db, const AppContext& ctx,
+                                            const CsvExportRequest& request, const CsvExportHooks& hooks);
 
 // The folder part of `path` exists and files can be made in it. False with
 // the system's error code otherwise.

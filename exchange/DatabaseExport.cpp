@@ -39,7 +39,7 @@ bool readExportTime(Database& db, QByteArray& value) {
     const bool ok =
         db.Query(QStringLiteral("SELECT `%1` FROM `%2`").arg(I::kLastBackup, I::kTable)) == Database::Row &&
         db.ColumnBlob(0, value);
-    db.Finalize();
+    (void)db.Finalize(); // the step was checked
     return ok;
 }
 } // namespace
@@ -77,9 +77,12 @@ int PrepareDatabaseArchive(Database& db, const AppContext& ctx, const DatabaseEx
         ctx.prompter->question(SF(Str::DbxCompactFailed, {dbError, kSupport}), PromptButtons::YesNoCancel,
                                PromptAnswer::No, PromptIcon::Error) != PromptAnswer::Yes) {
         // Nothing was exported: the database keeps the time of the last export that happened.
-        if (havePrevious)
-            db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=X'%3'")
-                           .arg(I::kTable, I::kLastBackup, QLatin1String(previousTime.toHex())));
+        dbError.clear();
+        if (havePrevious &&
+            !db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=X'%3'")
+                            .arg(I::kTable, I::kLastBackup, QLatin1String(previousTime.toHex())),
+                        &dbError))
+            error(ctx, SF(Str::DbxSaveFailed, {dbError, kSupport}));
         return DbExportFailed;
     }
 

@@ -41,8 +41,8 @@ struct ExportCurrent {
 // Every remembered choice, with the defaults for what was never stored.
 ExportChoices LoadExportChoices(const AppContext& ctx);
 // Writes every CSV choice; false when the settings could not be written.
-bool SaveCsvChoices(const AppContext& ctx, const CsvChoices& choices);
-bool SaveExportOption(const AppContext& ctx, int option);
+[[nodiscard]] bool SaveCsvChoices(const AppContext& ctx, const CsvChoices& choices);
+[[nodiscard]] bool SaveExportOption(const AppContext& ctx, int option);
 
 // A range date as stored: the US English short date ("12/6/2026"), empty
 // for none; and back, invalid for a text that is not a date.

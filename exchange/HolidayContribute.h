@@ -14,7 +14,7 @@ struct AppContext;
 // prepared the user may keep the archive instead. True when the archive went
 // to the mail program or was kept. Every failure is reported through the
 // prompter; the list itself is never changed.
-bool ContributeHolidays(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx);
+[[nodiscard]] bool ContributeHolidays(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx);
 
 // "<temp>/Holidays_Saved_Dec_12_2026.holi" (month in US English).
 QString ContributedHolidayFilePath(const QString& tempFolder, const QDate& today);

@@ -56,7 +56,8 @@ struct ImportOutcome {
 
 // The "&IMPORT" button: validates, confirms, backs up, replaces, prunes, and
 // stores the dialog's choices in the settings (all but after a fatal result).
-ImportOutcome RunImport(const AppContext& ctx, const ImportServices& services, const ImportRequest& request);
+[[nodiscard]] ImportOutcome RunImport(const AppContext& ctx, const ImportServices& services,
+                                      const ImportRequest& request);
 
 // The address of the page where a newer version can be downloaded.
 QString DownloadPageAddress();

@@ -34,13 +34,14 @@ struct PrintingCheck {
 // The page's checks in order: a font, a positive size, a size below 11 or
 // from 30 on only when the user says Yes, a spacing of 0 or more, a spacing
 // above 6 only when the user says Yes. Messages go through the prompter.
-PrintingCheck CheckPrintingForm(const PrintingForm& form, Prompter& prompter, const QLocale& locale);
+[[nodiscard]] PrintingCheck CheckPrintingForm(const PrintingForm& form, Prompter& prompter,
+                                              const QLocale& locale);
 
 // Confirming the preferences: the values go into `settings` and the store;
 // a failed write is reported (the values stay in effect for this run).
 // False when a write failed.
-bool ApplyPrintingPreferences(const AppContext& ctx, Settings& settings, const PrintingForm& form,
-                              const PrintingCheck& values);
+[[nodiscard]] bool ApplyPrintingPreferences(const AppContext& ctx, Settings& settings,
+                                            const PrintingForm& form, const PrintingCheck& values);
 
 // The page's size text: the absolute value with at most two decimals in the
 // user's number format, trailing zeros removed.
@@ -52,7 +53,7 @@ QStringList UniqueFontFamilies(const QStringList& families);
 // The entry for a stored font name: an exact match without regard to case,
 // else the first entry that agrees with it over the shorter of the two
 // lengths; -1 when none.
-int MatchFontName(const QStringList& fonts, const QString& wanted);
+[[nodiscard]] int MatchFontName(const QStringList& fonts, const QString& wanted);
 
 // The choices the size and spacing boxes list.
 QStringList FontSizeChoices();

@@ -92,12 +92,13 @@ enum class PrintResult {
 // Steps shared by printing and saving as PDF: the start-page and
 // no-employee checks, building the page and the problem list. Nothing when
 // the page is not to be delivered; `result` says why.
-std::optional<QString> PreparePrintoutPage(Database& db, const AppContext& ctx, const Settings& settings,
-                                           const PrintoutSource& source, int mode, const PrintHooks& hooks,
-                                           PrintResult* result);
+[[nodiscard]] std::optional<QString> PreparePrintoutPage(Database& db, const AppContext& ctx,
+                                                         const Settings& settings,
+                                                         const PrintoutSource& source, int mode,
+                                                         const PrintHooks& hooks, PrintResult* result);
 
 // The print commands of the main window. `writtenPath` receives the page's
 // path once it has been written (the main window removes it when it closes).
-PrintResult PrintMonthSheet(Database& db, const AppContext& ctx, const Settings& settings,
-                            const PrintoutSource& source, int mode, const PrintHooks& hooks,
-                            QString* writtenPath = nullptr);
+[[nodiscard]] PrintResult PrintMonthSheet(Database& db, const AppContext& ctx, const Settings& settings,
+                                          const PrintoutSource& source, int mode, const PrintHooks& hooks,
+                                          QString* writtenPath = nullptr);

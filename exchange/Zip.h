@@ -63,7 +63,7 @@ enum ZipErrorCode : int {
 
 // The last error code of the zip layer on this thread, for diagnostics; 0
 // after success.
-int LastZipError();
+[[nodiscard]] int LastZipError();
 // A one-line description of the last error on this thread (from the string
 // table, naming the archive or entry), empty after success. Callers that want
 // more than their own message may append it.

@@ -10,13 +10,13 @@ using ColorRef = std::uint32_t;
 constexpr ColorRef MakeColorRef(int red, int green, int blue) {
     return ColorRef(red & 0xFF) | (ColorRef(green & 0xFF) << 8) | (ColorRef(blue & 0xFF) << 16);
 }
-constexpr int ColorRed(ColorRef c) {
+[[nodiscard]] constexpr int ColorRed(ColorRef c) {
     return int(c & 0xFF);
 }
-constexpr int ColorGreen(ColorRef c) {
+[[nodiscard]] constexpr int ColorGreen(ColorRef c) {
     return int((c >> 8) & 0xFF);
 }
-constexpr int ColorBlue(ColorRef c) {
+[[nodiscard]] constexpr int ColorBlue(ColorRef c) {
     return int((c >> 16) & 0xFF);
 }
 
@@ -55,20 +55,20 @@ inline const _COLOR_SCHEME& DefaultColorScheme() {
 }
 
 // The index of the theme whose weekday background is the scheme's, or -1.
-int FindThemeByWeekday(const _COLOR_SCHEME& scheme);
+[[nodiscard]] int FindThemeByWeekday(const _COLOR_SCHEME& scheme);
 // The index of the theme equal to the scheme in every colour, or -1.
-int FindTheme(const _COLOR_SCHEME& scheme);
+[[nodiscard]] int FindTheme(const _COLOR_SCHEME& scheme);
 
 // The theme after the one that has the scheme's weekday background; after the
 // last theme the first one comes again and `wrapped` is set. When no theme
 // matches, `next` is the scheme itself and the result is false.
-bool NextTheme(const _COLOR_SCHEME& scheme, _COLOR_SCHEME* next, bool* wrapped = nullptr);
+[[nodiscard]] bool NextTheme(const _COLOR_SCHEME& scheme, _COLOR_SCHEME* next, bool* wrapped = nullptr);
 
 // "FFFFFF, 141414, ..." with the six stored values in order.
 QString SchemeToText(const _COLOR_SCHEME& scheme);
 // Reads the text form back: exactly six comma-separated hexadecimal values.
 // Leaves `scheme` alone and returns false for anything else.
-bool TextToScheme(const QString& text, _COLOR_SCHEME* scheme);
+[[nodiscard]] bool TextToScheme(const QString& text, _COLOR_SCHEME* scheme);
 
 // Row colours of the time sheet for one day.
 enum class DayKind { Weekday, Saturday, Sunday, Holiday };

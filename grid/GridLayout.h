@@ -48,31 +48,32 @@ void ShareFillColumns(std::vector<ColumnWidth>& columns, int clientWidth);
 // A column-resize drag step: the fixed column gets `pointerX - columnLeft`
 // (at least 2, pointer beyond 2000 ignored), then the fill columns share the
 // rest. Returns false when nothing changed.
-bool DragColumn(std::vector<ColumnWidth>& columns, int column, int columnLeft, int pointerX, int clientWidth);
+[[nodiscard]] bool DragColumn(std::vector<ColumnWidth>& columns, int column, int columnLeft, int pointerX,
+                              int clientWidth);
 
 // Column geometry: column j starts at the sum of the widths before it; its
 // grid lines are drawn one pixel to the left of that and on its last pixel, so
 // neighbouring cells share a line.
-int ColumnLeft(const std::vector<ColumnWidth>& columns, int column);
-int TotalWidth(const std::vector<ColumnWidth>& columns);
+[[nodiscard]] int ColumnLeft(const std::vector<ColumnWidth>& columns, int column);
+[[nodiscard]] int TotalWidth(const std::vector<ColumnWidth>& columns);
 // The column whose separator (its right edge, +-2 pixels) lies under content x, or -1.
-int SeparatorAt(const std::vector<ColumnWidth>& columns, int contentX);
+[[nodiscard]] int SeparatorAt(const std::vector<ColumnWidth>& columns, int contentX);
 // The column under content x, or -1.
-int ColumnAt(const std::vector<ColumnWidth>& columns, int contentX);
+[[nodiscard]] int ColumnAt(const std::vector<ColumnWidth>& columns, int contentX);
 
 // Rows: the inside of row i starts at headerHeight + i * (rowHeight - 1); its
 // top grid line is the bottom line of the row above (or of the header).
-int RowTop(int row, int headerHeight, int rowHeight);
-int ContentHeight(int rowCount, int headerHeight, int rowHeight);
+[[nodiscard]] int RowTop(int row, int headerHeight, int rowHeight);
+[[nodiscard]] int ContentHeight(int rowCount, int headerHeight, int rowHeight);
 // The row under content y (below the header), or -1.
-int RowAt(int contentY, int headerHeight, int rowHeight, int rowCount);
+[[nodiscard]] int RowAt(int contentY, int headerHeight, int rowHeight, int rowCount);
 // The first row that reaches below the header at vertical scroll `scrollY`.
-int FirstVisibleRow(int scrollY, int rowHeight);
+[[nodiscard]] int FirstVisibleRow(int scrollY, int rowHeight);
 
 // Whole rows that fit below the header: the step of Page Up and Page Down.
-int PageRows(int clientHeight, int headerHeight, int rowHeight);
+[[nodiscard]] int PageRows(int clientHeight, int headerHeight, int rowHeight);
 // Rows moved by a page step of the vertical scroll bar.
-int ScrollPageRows(int clientHeight, int rowHeight);
+[[nodiscard]] int ScrollPageRows(int clientHeight, int rowHeight);
 
 enum class NavKey { Left, Right, Up, Down, Home, End, PageUp, PageDown };
 struct Cell {

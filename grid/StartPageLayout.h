@@ -38,4 +38,4 @@ StartPagePlacement LayoutStartPage(const StartPageMetrics& m);
 
 // What lies under a point: the index of an item, -2 for the trailing link, -1 for nothing.
 constexpr int kStartPageHitLink = -2;
-int StartPageHitTest(const StartPagePlacement& placement, const QPoint& point);
+[[nodiscard]] int StartPageHitTest(const StartPagePlacement& placement, const QPoint& point);

@@ -44,7 +44,7 @@ QTime ReadLocaleTime(const QString& text, const QLocale& locale);
 
 // True when the locale writes times on a 12-hour clock (its short time format
 // has an AM/PM part).
-bool IsTwelveHourLocale(const QLocale& locale);
+[[nodiscard]] bool IsTwelveHourLocale(const QLocale& locale);
 
 // The format of the time columns: the locale's short time format without
 // seconds.

@@ -8,4 +8,4 @@
 // Time columns (1 to 4) take digits only; Itemized (7) and Comments (8) take
 // a digit, an ASCII letter or ASCII punctuation, and only while the cell is
 // blank; with "RequireReturnInGrid" set nothing starts an edit by typing.
-bool TimeSheetCharStartsEdit(QChar ch, int column, const QString& cellText, bool requireReturn);
+[[nodiscard]] bool TimeSheetCharStartsEdit(QChar ch, int column, const QString& cellText, bool requireReturn);

@@ -107,8 +107,8 @@ void TimeSheet::passwordWanted() {
 void TimeSheet::requestReload(int row) {
     if (postReload)
         postReload(row);
-    else
-        ReloadRow(row);
+    else if (!ReloadRow(row)) // the row may not show what is stored
+        m_prompter.sound(PromptSound::Error);
 }
 
 void TimeSheet::refillRow(int row, const DayRow& day, const QDate& today) {
@@ -309,7 +309,7 @@ bool TimeSheet::updateRecord(int recordId, const QString& update, int* updated) 
     int updatedRows = 0;
     if (!m_db.ExecuteCounted(update, updatedRows) || !deleteIfEmpty(recordId, changed) ||
         !m_db.Execute(QStringLiteral("COMMIT TRANSACTION"))) {
-        m_db.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+        (void)m_db.Execute(QStringLiteral("ROLLBACK TRANSACTION")); // the failure above is the one to report
         return false;
     }
     if (updated)
@@ -523,8 +523,8 @@ bool TimeSheet::saveLine(int row, const QStringList& texts, bool timesOnly, bool
         if (ok)
             item.recordId = newId;
     }
-    ReloadRow(row);
-    if (!ok)
+    const bool shown = ReloadRow(row);
+    if (!ok || !shown)
         m_prompter.sound(PromptSound::Error);
     else if (cut)
         m_prompter.sound(PromptSound::Warning);
@@ -542,8 +542,9 @@ bool TimeSheet::ClearLine(int row) {
     if (m_rows[row].item.recordId != -1)
         ok = m_db.Execute(QStringLiteral("DELETE FROM `%1` WHERE `%2`=%3")
                               .arg(R::kTable, R::kId, QString::number(m_rows[row].item.recordId)));
-    ReloadRow(row);
-    return ok;
+    // A row that cannot be read back may not show what is stored: the command fails.
+    const bool shown = ReloadRow(row);
+    return ok && shown;
 }
 
 QString TimeSheet::LineText(int row) const {

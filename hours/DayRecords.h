@@ -58,7 +58,7 @@ inline constexpr int kItemizedMaxLength = 512;
 inline constexpr int kCommentsMaxLength = 4096;
 
 // Columns the user may type into: the four times, Itemized and Comments.
-bool IsEditableSheetColumn(int column);
+[[nodiscard]] bool IsEditableSheetColumn(int column);
 // Date right-aligned, the times and hours centred, the two texts left-aligned.
 CellAlign SheetCellAlignment(int column);
 
@@ -102,33 +102,33 @@ class TimeSheet {
     std::function<void(int row)> onRowReloaded;
 
     const QList<SheetRow>& rows() const { return m_rows; }
-    int rowCount() const { return int(m_rows.size()); }
+    [[nodiscard]] int rowCount() const { return int(m_rows.size()); }
 
     // Rebuilds the rows for `employee` (-1 empties the sheet) and the month
     // of calc.shownDate, then the month totals. False when the month's
     // records cannot be read (the sheet stays empty).
-    bool LoadMonth(int employee);
+    [[nodiscard]] bool LoadMonth(int employee);
 
     // Writes one edited cell; see the notes in DayRecords.cpp.
-    bool SaveCell(int row, int column, const QString& text);
+    [[nodiscard]] bool SaveCell(int row, int column, const QString& text);
     // Writes a line of nine cell texts (Hrs, Over and Date are not read).
     // `testMode` only tells whether the write could happen.
-    bool SaveLine(int row, const QStringList& texts, bool timesOnly, bool testMode = false);
+    [[nodiscard]] bool SaveLine(int row, const QStringList& texts, bool timesOnly, bool testMode = false);
     // Removes the record when it holds nothing; true when a row went.
-    bool DeleteIfEmpty(int recordId);
+    [[nodiscard]] bool DeleteIfEmpty(int recordId);
     // Reads the row's record again, refills it and the month totals.
-    bool ReloadRow(int row);
+    [[nodiscard]] bool ReloadRow(int row);
     // Deletes the row's record.
-    bool ClearLine(int row);
+    [[nodiscard]] bool ClearLine(int row);
 
     QString LineText(int row) const;
     // The four times, Itemized and Comments (without the holiday name) are blank.
-    bool LineIsEmpty(int row) const;
+    [[nodiscard]] bool LineIsEmpty(int row) const;
     QString MonthAsText() const;
 
-    bool CanRunCommand(int code, int row, int column) const;
+    [[nodiscard]] bool CanRunCommand(int code, int row, int column) const;
     // Runs a command under the wait cursor; false when it failed.
-    bool RunCommand(int code, int row, int column);
+    [[nodiscard]] bool RunCommand(int code, int row, int column);
 
     // The holiday name of a row's day, empty when it is no holiday.
     QString HolidayName(int row) const;
@@ -137,22 +137,22 @@ class TimeSheet {
     QString StripHolidayPrefix(int row, const QString& comments) const;
 
   private:
-    bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
+    [[nodiscard]] bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
     void refillRow(int row, const DayRow& day, const QDate& today);
     void requestReload(int row);
     void passwordWanted();
-    bool recordExists(int recordId, bool& exists);
-    bool deleteIfEmpty(int recordId, int& changed);
+    [[nodiscard]] bool recordExists(int recordId, bool& exists);
+    [[nodiscard]] bool deleteIfEmpty(int recordId, int& changed);
     // `updated` receives the number of rows the update changed.
-    bool updateRecord(int recordId, const QString& update, int* updated = nullptr);
+    [[nodiscard]] bool updateRecord(int recordId, const QString& update, int* updated = nullptr);
     QDate shownMonth() const;
-    bool readMonth(QList<DayRecord>& records);
-    bool currentMonth(QList<DayRecord>& records);
-    int duplicateTarget(int row, int* source) const;
-    bool copyToClipboard(const QString& text, int sourceRow);
+    [[nodiscard]] bool readMonth(QList<DayRecord>& records);
+    [[nodiscard]] bool currentMonth(QList<DayRecord>& records);
+    [[nodiscard]] int duplicateTarget(int row, int* source) const;
+    [[nodiscard]] bool copyToClipboard(const QString& text, int sourceRow);
     QString pastedHolidayName(int row, const QString& clipboardText) const;
-    bool saveLine(int row, const QStringList& texts, bool timesOnly, bool testMode,
-                  const QString& holidayName);
+    [[nodiscard]] bool saveLine(int row, const QStringList& texts, bool timesOnly, bool testMode,
+                                const QString& holidayName);
 
     Database& m_db;
     QLocale m_locale;
@@ -185,8 +185,8 @@ class TimeSheet {
 // widths of columns 0 to 7; Comments fills what is left.
 using SheetColumnWidths = std::array<int, SheetColumnCount - 1>;
 // `found` tells whether a stored layout exists; without one the grid keeps its defaults.
-bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widths, bool& found,
-                QString* error = nullptr);
+[[nodiscard]] bool LoadLayout(Database& db, int employeeId, int jobId, SheetColumnWidths& widths, bool& found,
+                              QString* error = nullptr);
 // Stores the widths when the grid reports all nine columns.
-bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths,
-                QString* error = nullptr);
+[[nodiscard]] bool SaveLayout(Database& db, int employeeId, int jobId, const QList<int>& gridWidths,
+                              QString* error = nullptr);

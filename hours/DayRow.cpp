@@ -35,7 +35,7 @@ DateTime ReadDateTime(const Database& db, int column) {
 QString ReadText(const Database& db, int column) {
     QString value;
     if (column >= 0)
-        db.ColumnText(column, value);
+        (void)db.ColumnText(column, value); // NULL reads as an empty text
     return value;
 }
 

@@ -55,7 +55,7 @@ QString MonthQuerySql(int employeeId, int jobId, const QDate& anyDay);
 // indexes leave SQLite walking every record of the employee, so a month
 // would cost more the longer the employee's history. Files keep working
 // with programs that do not know the index.
-bool EnsureMonthQueryIndex(Database& db, QString* error = nullptr);
+[[nodiscard]] bool EnsureMonthQueryIndex(Database& db, QString* error = nullptr);
 
 // One stored day record as the rows and the totals read it: a time or a
 // date that cannot be read is "not set", a text that is NULL is empty.
@@ -68,12 +68,13 @@ struct DayRecord {
 // Reads every record of the month query for the month of `anyDay`, in the
 // order of the result. False (with the list left empty) when the query or
 // any step of it fails.
-bool ReadMonthRecords(Database& db, int employeeId, int jobId, const QDate& anyDay, QList<DayRecord>& records,
-                      QString* error = nullptr);
+[[nodiscard]] bool ReadMonthRecords(Database& db, int employeeId, int jobId, const QDate& anyDay,
+                                    QList<DayRecord>& records, QString* error = nullptr);
 
 // Reads the record with the ID `recordId`; `found` tells whether there is
 // one. False when the query fails.
-bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found, QString* error = nullptr);
+[[nodiscard]] bool ReadDayRecord(Database& db, int recordId, DayRecord& record, bool& found,
+                                 QString* error = nullptr);
 
 // Writes the texts of day rows in one locale, the formats worked out once.
 // A month repeats its times of day and its hours, so each text is written
@@ -111,20 +112,21 @@ bool FillDayRow(JobCalcSettings& settings, const DayRecord* record, const DayRow
 // each day shows the first record of the list whose date is that day.
 // Problems of kind 1..3 are appended to `problems` in day order when it is
 // given. False (with the rows left empty) when the shown date is not valid.
-bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
-                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems = nullptr);
+[[nodiscard]] bool FillMonthRows(JobCalcSettings& settings, const QList<DayRecord>& records, bool htmlMode,
+                                 const QLocale& locale, QList<DayRow>& rows,
+                                 QList<_CALC_HRS_ERROR>* problems = nullptr);
 
 // FillMonthRows and then MonthTotals (below), each record calculated once.
-bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records,
-                            const DayRowTexts& texts, QList<DayRow>& rows,
-                            QList<_CALC_HRS_ERROR>* problems = nullptr);
+[[nodiscard]] bool FillMonthRowsAndTotals(JobCalcSettings& settings, const QList<DayRecord>& records,
+                                          const DayRowTexts& texts, QList<DayRow>& rows,
+                                          QList<_CALC_HRS_ERROR>* problems = nullptr);
 
 // Runs the month query for the settings' shown month and fills one row per
 // day as above. False (with the rows left empty) when the month cannot be
 // read.
-bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int jobId, bool htmlMode,
-                   const QLocale& locale, QList<DayRow>& rows, QList<_CALC_HRS_ERROR>* problems = nullptr,
-                   QString* error = nullptr);
+[[nodiscard]] bool FillMonthRows(JobCalcSettings& settings, Database& db, int employeeId, int jobId,
+                                 bool htmlMode, const QLocale& locale, QList<DayRow>& rows,
+                                 QList<_CALC_HRS_ERROR>* problems = nullptr, QString* error = nullptr);
 
 // The shown month's totals for the status bar from the month's records,
 // written into the settings: hours and overtime, every record counted.
@@ -149,7 +151,7 @@ PrintTotals SumPrintTotals(const QList<DayRow>& rows);
 
 // The items of an itemized text: split at "," and ";", each item with at
 // least one letter or digit counts one.
-int CountItemized(const QString& itemized);
+[[nodiscard]] int CountItemized(const QString& itemized);
 
 // The printout's total texts: empty for zero.
 struct PrintTotalTexts {

@@ -34,22 +34,23 @@ QString HolidayFileText(const QList<_HOLIDAY_DEF>& defs, const HolidayFileHeader
 // Parses a file text (byte-order mark already removed). Nothing when any line
 // makes the file unreadable. Each definition gets a new id from `ids`, unique
 // within the new list.
-std::optional<QList<_HOLIDAY_DEF>> ParseHolidayFile(const QString& text, HolidayIdCounter& ids);
+[[nodiscard]] std::optional<QList<_HOLIDAY_DEF>> ParseHolidayFile(const QString& text, HolidayIdCounter& ids);
 
 // Raw file access with the system's error code and description on failure.
 struct FileError {
     int code = 0;
     QString description;
 };
-bool WriteHolidayFile(const QString& path, const QString& text, FileError* error);
+[[nodiscard]] bool WriteHolidayFile(const QString& path, const QString& text, FileError* error);
 // The file's text: a UTF-8 byte-order mark is skipped when present.
-bool ReadHolidayFile(const QString& path, QString& text, FileError* error);
+[[nodiscard]] bool ReadHolidayFile(const QString& path, QString& text, FileError* error);
 
 // The page's "Save Holidays..." command: asks for a file name and writes the
 // list. Returns true when a file was written.
-bool SaveHolidaysCommand(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx);
+[[nodiscard]] bool SaveHolidaysCommand(const QList<_HOLIDAY_DEF>& defs, const AppContext& ctx);
 
 // The page's "Load Holidays..." command: asks for a file and replaces the
 // working list with its definitions. A file that cannot be read or parsed is
 // reported and leaves the list as it was. Returns true when the list was replaced.
-bool LoadHolidaysCommand(QList<_HOLIDAY_DEF>& working, HolidayIdCounter& ids, const AppContext& ctx);
+[[nodiscard]] bool LoadHolidaysCommand(QList<_HOLIDAY_DEF>& working, HolidayIdCounter& ids,
+                                       const AppContext& ctx);

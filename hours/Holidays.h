@@ -22,7 +22,7 @@ DateTime ResolveHoliday(int year, const _HOLIDAY_DEF& def);
 // Orders two definitions by their dates in the year 2000: 1 when b is later
 // than a, -1 when earlier, 0 when equal. A definition without a date there
 // comes before every one with a date.
-int CompareHolidayDates(const _HOLIDAY_DEF& a, const _HOLIDAY_DEF& b);
+[[nodiscard]] int CompareHolidayDates(const _HOLIDAY_DEF& a, const _HOLIDAY_DEF& b);
 
 // The holidays of the year of `shownDate`, in definition order; empty when
 // the date is invalid.
@@ -31,7 +31,7 @@ QList<_HOLIDAY_INFO> BuildYearHolidays(const QList<_HOLIDAY_DEF>& defs, const QD
 // The application's definitions from the database; when the table cannot be
 // read, the built-in United States list in memory only (the table is not
 // rewritten). Returns whether the table was read.
-bool LoadApplicationHolidays(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error = nullptr);
+[[nodiscard]] bool LoadApplicationHolidays(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error = nullptr);
 
 // The month-and-day date format taken from the locale's long date format;
 // empty when no clean month-day part can be cut out of it.
@@ -55,12 +55,13 @@ QString HolidayDateText(const _HOLIDAY_DEF& def, const QLocale& locale, int curr
                         const MonthDayFormat& monthDay);
 
 // A kind, ordinal, weekday and date the page accepts.
-bool IsValidHolidayDef(const _HOLIDAY_DEF& def);
+[[nodiscard]] bool IsValidHolidayDef(const _HOLIDAY_DEF& def);
 
 // The place where `def` goes in a list kept sorted by CompareHolidayDates:
 // before the first other definition whose date is equal or later. The entry
 // at `skipIndex` (the definition itself when it is moved) is not counted.
-int HolidaySortedPlace(const QList<_HOLIDAY_DEF>& list, const _HOLIDAY_DEF& def, int skipIndex = -1);
+[[nodiscard]] int HolidaySortedPlace(const QList<_HOLIDAY_DEF>& list, const _HOLIDAY_DEF& def,
+                                     int skipIndex = -1);
 
 // Ids for definitions made while the program runs: the next counter value
 // that no definition of the list uses.
@@ -84,15 +85,16 @@ struct HolidayListCheck {
 // Checks the page's working list before the page may be left: the count, every
 // definition's fields, two definitions of one kind on one date, and blank
 // names (the user may accept those). Messages go through the prompter.
-HolidayListCheck CheckHolidayList(const QList<_HOLIDAY_DEF>& list, Prompter& prompter, const QLocale& locale,
-                                  int currentYear);
+[[nodiscard]] HolidayListCheck CheckHolidayList(const QList<_HOLIDAY_DEF>& list, Prompter& prompter,
+                                                const QLocale& locale, int currentYear);
 
 // "Reset to default US Holidays": asks first when the list is not empty.
 // Returns true when the list was replaced.
-bool ResetToDefaultHolidays(QList<_HOLIDAY_DEF>& list, HolidayIdCounter& ids, Prompter& prompter);
+[[nodiscard]] bool ResetToDefaultHolidays(QList<_HOLIDAY_DEF>& list, HolidayIdCounter& ids,
+                                          Prompter& prompter);
 
 // Confirming the preferences: the working list becomes the application's and
 // is written to the table; a failed write is reported and the new list is
 // kept in memory all the same. Returns whether the write succeeded.
-bool ApplyHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& appDefs, const QList<_HOLIDAY_DEF>& working,
-                      Prompter& prompter);
+[[nodiscard]] bool ApplyHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& appDefs,
+                                    const QList<_HOLIDAY_DEF>& working, Prompter& prompter);

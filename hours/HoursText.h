@@ -28,7 +28,7 @@ class HoursWriter {
 
 // Whether hour labels take an English plural, decided by the string table's
 // first entry.
-bool HoursUseEnglishPlural();
+[[nodiscard]] bool HoursUseEnglishPlural();
 
 // The hours form of an already formatted number: "8 hrs", "1 hr"; without
 // English plurals the number and "hr".
@@ -59,5 +59,5 @@ QString ProblemListText(const QList<_CALC_HRS_ERROR>& problems, const QLocale& l
 
 // Asks whether to print despite the problems; true only for Yes. The error
 // icon shows when every problem is a missing-information one.
-bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems,
-                                 const QLocale& locale);
+[[nodiscard]] bool ConfirmPrintDespiteProblems(Prompter& prompter, const QList<_CALC_HRS_ERROR>& problems,
+                                               const QLocale& locale);

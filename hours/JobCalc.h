@@ -32,7 +32,7 @@ JobCalcColumns JobCalcColumnsOf(const JobRecord& record);
 
 // Reads the job (LoadJob) and takes the calculation's part. False when the
 // query fails or finds no row (then with an empty error text).
-bool ReadJobCalcColumns(Database& db, int jobId, JobCalcColumns& job, QString* error = nullptr);
+[[nodiscard]] bool ReadJobCalcColumns(Database& db, int jobId, JobCalcColumns& job, QString* error = nullptr);
 
 // The length of a kind of day: begin to end, equal times being 24 hours; 0
 // when that kind of day is not in use.
@@ -45,7 +45,8 @@ void ApplyJobToCalcSettings(JobCalcSettings& settings, const JobCalcColumns* job
 
 // Reads the job and applies it; false (with the 24-hour settings applied)
 // when the job cannot be read.
-bool LoadJobCalcSettings(Database& db, int jobId, JobCalcSettings& settings, QString* error = nullptr);
+[[nodiscard]] bool LoadJobCalcSettings(Database& db, int jobId, JobCalcSettings& settings,
+                                       QString* error = nullptr);
 
 // Moves the settings to another shown date: the holidays of its year are
 // rebuilt from the definitions and the lunch-seen flag starts over.

@@ -305,7 +305,9 @@ JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings, 
     JobFormResult r = CheckJobForm(values, current, today, userLocale, prompter);
     if (!r.accepted)
         return r;
-    WriteNewJobDefaults(settings, store, values, userLocale);
+    if (!WriteNewJobDefaults(settings, store, values, userLocale))
+        prompter.message(SF(Str::RegistrySaveFailed, {QString::fromLatin1(AppInfo::kSupportAddress)}),
+                         PromptIcon::Error);
 
     QString error;
     if (state.mode == JobDialogMode::Add) {

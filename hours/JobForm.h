@@ -61,7 +61,7 @@ QString JobDialogTitle(JobDialogMode mode, bool mainWindowVisible);
 std::pair<QString, QString> MinutesToFields(int minutes);
 // The pair read back: hours x 60 + minutes; each field a decimal integer,
 // empty as 0; -1 when either is negative.
-int FieldsToMinutes(const QString& hours, const QString& minutes);
+[[nodiscard]] int FieldsToMinutes(const QString& hours, const QString& minutes);
 
 // The length label beside a day type: "(All overtime)", "(?)",
 // "(All worktime)" or "(8 hrs)".
@@ -77,8 +77,8 @@ JobFormValues NewJobFormFromSettings(const Settings& settings, const QLocale& us
 JobFormValues JobFormFromRecord(const JobRecord& job, int defaultJobId, const QLocale& userLocale);
 // The dialog's values become the defaults for the next new job, in the
 // process-wide values and in the settings store.
-bool WriteNewJobDefaults(Settings& settings, QSettings& store, const JobFormValues& values,
-                         const QLocale& userLocale);
+[[nodiscard]] bool WriteNewJobDefaults(Settings& settings, QSettings& store, const JobFormValues& values,
+                                       const QLocale& userLocale);
 
 struct JobFormResult {
     bool accepted = false;
@@ -92,8 +92,8 @@ struct JobFormResult {
 // (errors) or asked (the lunch and holiday-hours questions). On acceptance
 // `record` holds the job to write; `current` gives its ID and the colours to
 // keep when the picker cannot be resolved. Times go onto `today`.
-JobFormResult CheckJobForm(const JobFormValues& values, const JobRecord& current, const QDate& today,
-                           const QLocale& userLocale, Prompter& prompter);
+[[nodiscard]] JobFormResult CheckJobForm(const JobFormValues& values, const JobRecord& current,
+                                         const QDate& today, const QLocale& userLocale, Prompter& prompter);
 
 // Everything the OK button does: the checks, the new-job defaults, the insert
 // (with the duplicate-name check) or update, and the default job. True when
@@ -104,10 +104,11 @@ struct JobDialogState {
     bool wasDefault = false; // the default box when the dialog opened
     JobRecord current;       // the edited job (edit mode), or the new job's colours
 };
-JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings, QSettings& store,
-                          const QLocale& userLocale, const QDate& today, JobDialogState& state,
-                          const JobFormValues& values, int persistentRowId, int& defaultJobId);
+[[nodiscard]] JobFormResult SaveJobForm(Database& db, Prompter& prompter, Settings& settings,
+                                        QSettings& store, const QLocale& userLocale, const QDate& today,
+                                        JobDialogState& state, const JobFormValues& values,
+                                        int persistentRowId, int& defaultJobId);
 
 // Opening the dialog in edit mode: false (and the user told) when the job
 // cannot be read.
-bool OpenJobForEdit(Database& db, Prompter& prompter, int jobId, JobRecord& job);
+[[nodiscard]] bool OpenJobForEdit(Database& db, Prompter& prompter, int jobId, JobRecord& job);

@@ -8,7 +8,7 @@
 // The word as it is compared: only its letters, digits and "_" count.
 QString ConfirmationReduce(const QString& text);
 // True when the typed text, reduced, is the word, reduced, ignoring case.
-bool ConfirmationMatches(const QString& word, const QString& typed);
+[[nodiscard]] bool ConfirmationMatches(const QString& word, const QString& typed);
 // The instruction line: `instruction` (the default one when empty) with "%%"
 // replaced by the word in upper case.
 QString ConfirmationInstruction(const QString& word, const QString& instruction = QString());

@@ -128,7 +128,7 @@ Database::Database(const QLocale& userLocale) : m_userLocale(userLocale), m_coll
 }
 
 Database::~Database() {
-    Close(nullptr);
+    (void)Close(nullptr); // nobody is left to tell of a failure
 }
 
 int Database::EngineCode() const {
@@ -147,7 +147,7 @@ QString Database::engineError(Str format) const {
 
 bool Database::Open(const QString& path, bool create, QString* error) {
     if (m_db)
-        Close(nullptr);
+        (void)Close(nullptr); // the old connection is forgotten either way
     // A NUL would silently cut the name and open another file.
     if (!isWellFormedUtf16(path) || path.contains(QChar(0))) {
         setError(error, SF(Str::DbPathNotUtf8, {path}));
@@ -268,13 +268,12 @@ void Database::finalizeKept() {
     m_kept.clear();
 }
 
-bool Database::finalizeQuietly() {
+void Database::finalizeQuietly() {
     if (!m_stmt)
-        return true;
-    const int rc = release(m_stmt, std::move(m_stmtSql));
+        return;
+    release(m_stmt, std::move(m_stmtSql)); // one whose reset fails is finalized
     m_stmt = nullptr;
     m_stmtSql.clear();
-    return rc == SQLITE_OK;
 }
 
 bool Database::Finalize(QString* error) {

@@ -42,32 +42,32 @@ class Database {
     // foreign keys. The engine reads the file lazily, so a file that is not
     // a database is only refused by the first statement. On failure the
     // connection may be left half-open: the caller closes it.
-    bool Open(const QString& path, bool create, QString* error = nullptr);
+    [[nodiscard]] bool Open(const QString& path, bool create, QString* error = nullptr);
     // Finalizes the open statement and closes; the handle is forgotten even
     // when closing fails. The key is kept.
-    bool Close(QString* error = nullptr);
-    bool IsOpen() const { return m_db != nullptr; }
+    [[nodiscard]] bool Close(QString* error = nullptr);
+    [[nodiscard]] bool IsOpen() const { return m_db != nullptr; }
     // The path of the open file; empty while closed.
     const QString& FilePath() const { return m_path; }
 
     // Derives the value-encryption key; false only when not open.
-    bool SetKey(QString* error = nullptr);
-    bool HasKey() const { return !m_key.isEmpty(); }
+    [[nodiscard]] bool SetKey(QString* error = nullptr);
+    [[nodiscard]] bool HasKey() const { return !m_key.isEmpty(); }
 
     // Prepares, steps once and finalizes; a statement that yields a row fails.
-    bool Execute(const QString& sql, QString* error = nullptr);
+    [[nodiscard]] bool Execute(const QString& sql, QString* error = nullptr);
     // As above, then reports the new row's ID (0 when there is none).
-    bool Execute(const QString& sql, int* newRowId, QString* error);
+    [[nodiscard]] bool Execute(const QString& sql, int* newRowId, QString* error);
     // As Execute, then reports the number of rows the statement changed.
-    bool ExecuteCounted(const QString& sql, int& changedRows, QString* error = nullptr);
+    [[nodiscard]] bool ExecuteCounted(const QString& sql, int& changedRows, QString* error = nullptr);
 
     // Prepares and steps to the first row: Row (statement stays open), NoRow,
     // or Failed (statement finalized).
-    int Query(const QString& sql, QString* error = nullptr);
+    [[nodiscard]] int Query(const QString& sql, QString* error = nullptr);
     // Row, NoRow, or Failed (also with no open statement; finalized on failure).
-    int NextRow(QString* error = nullptr);
+    [[nodiscard]] int NextRow(QString* error = nullptr);
     // Resets the open statement and steps again; true on a row or the end.
-    bool Rewind(QString* error = nullptr);
+    [[nodiscard]] bool Rewind(QString* error = nullptr);
     // Finalizes the open statement when it leaves scope, whichever way the
     // scope is left; a reader that steps through a query holds one.
     class StatementGuard {
@@ -82,23 +82,23 @@ class Database {
     };
 
     // Finalizes the open statement if any; a failure is appended to `error`.
-    bool Finalize(QString* error = nullptr);
-    bool HasOpenQuery() const { return m_stmt != nullptr; }
+    [[nodiscard]] bool Finalize(QString* error = nullptr);
+    [[nodiscard]] bool HasOpenQuery() const { return m_stmt != nullptr; }
 
     // Zero-based index of the result column named `name` ignoring case, or -1.
-    int ColumnIndex(QAnyStringView name) const;
-    int ColumnCount() const;
-    bool ColumnIsNull(int index) const;
+    [[nodiscard]] int ColumnIndex(QAnyStringView name) const;
+    [[nodiscard]] int ColumnCount() const;
+    [[nodiscard]] bool ColumnIsNull(int index) const;
     // False and an empty text for NULL.
-    bool ColumnText(int index, QString& value, QString* error = nullptr) const;
-    bool ColumnInt(int index, int& value, QString* error = nullptr) const;
-    bool ColumnInt64(int index, qint64& value, QString* error = nullptr) const;
-    bool ColumnDouble(int index, double& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnText(int index, QString& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnInt(int index, int& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnInt64(int index, qint64& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnDouble(int index, double& value, QString* error = nullptr) const;
     // INTEGER seconds to a valid DateTime; NULL gives "not set" and success;
     // any other storage class fails.
-    bool ColumnDateTime(int index, DateTime& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnDateTime(int index, DateTime& value, QString* error = nullptr) const;
     // The stored bytes of a BLOB column (empty for NULL).
-    bool ColumnBlob(int index, QByteArray& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnBlob(int index, QByteArray& value, QString* error = nullptr) const;
 
     // Decimal seconds for SQL, or "Null" when not set.
     static QString DateTimeLiteral(const DateTime& value);
@@ -123,21 +123,21 @@ class Database {
 
     // Deciphers a BLOB column: text as stored, real as "%f", integer in
     // decimal, date-time as the user locale's short date and time.
-    bool ColumnEncryptedText(int index, QString& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnEncryptedText(int index, QString& value, QString* error = nullptr) const;
     // Deciphers a BLOB column into a DateTime: date-time as stored, real or
     // integer as a day count, text parsed in the user locale.
-    bool ColumnEncryptedDateTime(int index, DateTime& value, QString* error = nullptr) const;
+    [[nodiscard]] bool ColumnEncryptedDateTime(int index, DateTime& value, QString* error = nullptr) const;
 
     // The engine's count that changes whenever another connection commits
     // a change to the file (PRAGMA data_version); false when it cannot be read.
-    bool DataVersion(qint64& version, QString* error = nullptr);
+    [[nodiscard]] bool DataVersion(qint64& version, QString* error = nullptr);
     // The number of rows this connection's statements have changed since it opened.
-    qint64 TotalChanges() const;
+    [[nodiscard]] qint64 TotalChanges() const;
 
     // Numbers the indexes created through this connection.
-    int IndexCounter() const { return m_indexCounter; }
+    [[nodiscard]] int IndexCounter() const { return m_indexCounter; }
     // Advances the counter and returns its new value.
-    int NextIndexNumber() { return ++m_indexCounter; }
+    [[nodiscard]] int NextIndexNumber() { return ++m_indexCounter; }
 
     const QLocale& UserLocale() const { return m_userLocale; }
     // The raw connection, for the few callers that need an engine call not
@@ -145,7 +145,7 @@ class Database {
     sqlite3* Handle() const { return m_db; }
 
     // The connection's current extended error code and message as "(%d) %s" fields.
-    int EngineCode() const;
+    [[nodiscard]] int EngineCode() const;
     QString EngineMessage() const;
 
     // The key derived by SetKey: SHA-1 of the pass phrase, digest words little-endian.
@@ -155,18 +155,18 @@ class Database {
     // A prepared statement for `sql`, from the kept ones or newly prepared;
     // `stmt` is null for a text without a statement.
     // `kept` tells which.
-    bool prepare(const QString& sql, sqlite3_stmt*& stmt, bool& kept, QString* error);
-    bool prepareNew(const QString& sql, sqlite3_stmt*& stmt, QString* error);
+    [[nodiscard]] bool prepare(const QString& sql, sqlite3_stmt*& stmt, bool& kept, QString* error);
+    [[nodiscard]] bool prepareNew(const QString& sql, sqlite3_stmt*& stmt, QString* error);
     // Resets a statement that ran and keeps it for its text; one that failed
     // is finalized. Returns the engine's code of the reset.
     int release(sqlite3_stmt* stmt, QString sql);
     void finalizeKept();
-    bool finalizeQuietly();
-    bool decipherColumn(int index, int& type, QByteArray& payload, QString* error) const;
-    bool checkColumn(int index, QString* error) const;
-    static bool checkStatementText(const QString& sql, QString* error);
+    void finalizeQuietly(); // for the ways out of a failure: that failure is the one to report
+    [[nodiscard]] bool decipherColumn(int index, int& type, QByteArray& payload, QString* error) const;
+    [[nodiscard]] bool checkColumn(int index, QString* error) const;
+    [[nodiscard]] static bool checkStatementText(const QString& sql, QString* error);
     QString engineError(Str format) const;
-    static int collate(void* self, int lenA, const void* a, int lenB, const void* b);
+    [[nodiscard]] static int collate(void* self, int lenA, const void* a, int lenB, const void* b);
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;

@@ -70,12 +70,12 @@ bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoFor
         return CreateDatabase(db, path, infoForNewFile, true, countryCode, clock, error);
 
     if (!db.Open(path, false, error)) {
-        db.Close(nullptr);
+        (void)db.Close(nullptr); // the open's failure is the one to report
         return false;
     }
     if (!db.SetKey(nullptr)) {
         setError(error, S(Str::DbSetKeyFailed));
-        db.Close(nullptr);
+        (void)db.Close(nullptr); // as above
         return false;
     }
     return true;
@@ -121,7 +121,7 @@ void removeBuildFiles(const QString& building) {
 bool buildQuickly(Database& db, QString* error) {
     if (db.Query(QStringLiteral("PRAGMA journal_mode = MEMORY"), error) == Database::Failed)
         return false;
-    db.Finalize(nullptr);
+    (void)db.Finalize(nullptr); // its one step was checked above
     return db.Execute(QStringLiteral("PRAGMA synchronous = OFF"), error);
 }
 
@@ -173,7 +173,7 @@ bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info,
         // A file with data is completed where it is; it is never replaced here.
         if (!db.Open(path, false, error) || !writeNewInfo(db, info, clock, error) ||
             !createTables(db, countryCode, error)) {
-            db.Close(nullptr);
+            (void)db.Close(nullptr); // the failure above is the one to report
             return false;
         }
         return true;
@@ -187,7 +187,7 @@ bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info,
     const QString building = NewDatabaseBuildPath(path);
     removeBuildFiles(building);
     auto fail = [&]() {
-        db.Close(nullptr);
+        (void)db.Close(nullptr); // the failure that led here is the one to report
         removeBuildFiles(building);
         return false;
     };
@@ -208,12 +208,12 @@ bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info,
     syncFolder(QFileInfo(path).absolutePath());
 
     if (!db.Open(path, false, error)) {
-        db.Close(nullptr);
+        (void)db.Close(nullptr); // the open's failure is the one to report
         return false;
     }
     if (!db.SetKey(nullptr)) {
         setError(error, S(Str::DbSetKeyFailed));
-        db.Close(nullptr);
+        (void)db.Close(nullptr); // as above
         return false;
     }
     return true;
@@ -235,20 +235,19 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
         int id = 0;
         if (!db.ColumnInt(0, id, nullptr)) {
             setError(error, S(Str::DbRowIdFailed));
-            db.Finalize(nullptr);
+            (void)db.Finalize(nullptr); // the read's failure is the one to report
             return false;
         }
-        const bool ok = db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
-                                       .arg(I::kTable, I::kProduct, product, I::kVersion, version,
-                                            I::kTypeTag, typeTag, I::kId, QString::number(id)),
-                                   error);
-        db.Finalize(error);
-        return ok;
+        // Execute finalizes the query first.
+        return db.Execute(QStringLiteral("UPDATE `%1` SET `%2`=%3, `%4`=%5, `%6`=%7 WHERE `%8`=%9")
+                              .arg(I::kTable, I::kProduct, product, I::kVersion, version, I::kTypeTag,
+                                   typeTag, I::kId, QString::number(id)),
+                          error);
     }
     if (r == Database::NoRow) {
         // An information table without its row is made again from nothing.
-        db.Finalize(nullptr);
-        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(I::kTable), nullptr);
+        // A table that cannot be dropped makes the creation below fail.
+        (void)db.Execute(QStringLiteral("DROP TABLE `%1`").arg(I::kTable), nullptr);
     }
 
     if (!db.Execute(Schema::CreateInfoTableSql(), error))
@@ -263,8 +262,10 @@ bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QSt
                 .arg(I::kTable, I::kProduct, I::kVersion, I::kTypeTag, I::kCreated, I::kLastBackup, product,
                      version, typeTag, created, lastBackup),
             error);
+    // The insert's failure is the one to report; a table left without its
+    // row is made again at the next write.
     if (!ok)
-        db.Execute(QStringLiteral("DROP TABLE `%1`").arg(I::kTable), nullptr);
+        (void)db.Execute(QStringLiteral("DROP TABLE `%1`").arg(I::kTable), nullptr);
     return ok;
 }
 
@@ -314,7 +315,7 @@ bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error) {
 bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullCheck, QString* error) {
     Database db(QLocale(QLocale::English, QLocale::UnitedStates));
     if (!db.Open(path, false, error) || !db.SetKey(error) || !ReadDatabaseInfo(db, info, error)) {
-        db.Close(nullptr);
+        (void)db.Close(nullptr); // the failure above is the one to report
         return false;
     }
     bool ok = true;
@@ -329,7 +330,7 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
             const QString sql = QStringLiteral("SELECT %1 FROM `%2`").arg(Schema::ColumnList(names), table);
             if (db.Query(sql, error) == Database::Failed)
                 return false;
-            db.Finalize(nullptr);
+            (void)db.Finalize(nullptr); // the step was checked above
             return true;
         };
         ok = readable(I::kTable,
@@ -344,7 +345,7 @@ bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullChec
              readable(L::kTable, {L::kId, L::kEmployee, L::kWidths[0], L::kWidths[1], L::kWidths[2],
                                   L::kWidths[3], L::kWidths[4], L::kWidths[5], L::kWidths[6], L::kWidths[7]});
     }
-    db.Close(nullptr);
+    (void)db.Close(nullptr); // only read from: nothing to lose
     return ok;
 }
 

@@ -28,8 +28,8 @@ DatabaseInfo CurrentDatabaseInfo();
 // already open" in `error`. A file that existed is never deleted or
 // rewritten here; when the set-up of a new file fails, `path` is left as it
 // was (missing or empty).
-bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoForNewFile, int countryCode,
-                  const Clock& clock, QString* error);
+[[nodiscard]] bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoForNewFile,
+                                int countryCode, const Clock& clock, QString* error);
 
 // With `createFile`: a missing or empty `path` gets a new database, written
 // in full under NewDatabaseBuildPath(path) and then renamed into place, and
@@ -37,26 +37,27 @@ bool OpenDatabase(Database& db, const QString& path, const DatabaseInfo& infoFor
 // and its missing tables. Without `createFile`: only creates the missing
 // tables of the open `db`. A newly created t5 is filled with the US holidays
 // when `countryCode` is 1.
-bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info, bool createFile,
-                    int countryCode, const Clock& clock, QString* error);
+[[nodiscard]] bool CreateDatabase(Database& db, const QString& path, const DatabaseInfo& info,
+                                  bool createFile, int countryCode, const Clock& clock, QString* error);
 
 // The name a new database file is built under before it is renamed to
 // `path`; whatever a crash left there is removed by the next creation.
 QString NewDatabaseBuildPath(const QString& path);
 
-bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error);
+[[nodiscard]] bool ReadDatabaseInfo(Database& db, DatabaseInfo& info, QString* error);
 // Updates product name, version and type tag of the existing information row,
 // or (re)creates t0 with one row whose creation time is `clock`'s now in UTC
 // (also stored into `info.created`).
-bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QString* error);
+[[nodiscard]] bool WriteDatabaseInfo(Database& db, DatabaseInfo& info, const Clock& clock, QString* error);
 
 // Reads the information record of another file on a short-lived connection of
 // its own. `fullCheck` also requires every table's columns to be readable.
-bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullCheck, QString* error);
+[[nodiscard]] bool ReadDatabaseFileInfo(const QString& path, DatabaseInfo& info, bool fullCheck,
+                                        QString* error);
 
 // Row ID and default job ID of the persistent values; both left unchanged
 // when the table has no row.
-bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* error);
+[[nodiscard]] bool ReadPersistentValues(Database& db, int& rowId, int& defaultJobId, QString* error);
 // Updates the row `rowId`; when it does not exist, updates the table's first
 // row, or inserts one when the table is empty.
-bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* error);
+[[nodiscard]] bool WritePersistentValues(Database& db, int rowId, int defaultJobId, QString* error);

@@ -35,12 +35,12 @@ class DateTime {
     // Whole seconds since 1970-01-01 00:00 as kept in INTEGER columns.
     static DateTime fromSeconds(qint64 seconds);
 
-    bool isValid() const { return m_valid; }
+    [[nodiscard]] bool isValid() const { return m_valid; }
     double days() const { return m_days; }
 
     // Whole seconds since 1970-01-01 00:00, halves rounded away from zero
     // (relative to the day count). Only meaningful when valid.
-    qint64 toSeconds() const;
+    [[nodiscard]] qint64 toSeconds() const;
 
     // Calendar date and time of day, to the nearest millisecond. Invalid
     // values give an invalid QDate/QTime.
@@ -57,7 +57,7 @@ class DateTime {
   private:
     explicit DateTime(double days) : m_days(days), m_valid(true) {}
     // Milliseconds since 1899-12-30 00:00, rounded to the nearest.
-    qint64 toMilliseconds() const;
+    [[nodiscard]] qint64 toMilliseconds() const;
 
     double m_days = 0.0;
     bool m_valid = false;

@@ -89,8 +89,8 @@ bool ReadEmployeeRow(const Database& db, EmployeeRecord& employee, QString* erro
         return false;
     // NULL names read as empty ones; a password or date that cannot be
     // deciphered reads as none.
-    db.ColumnText(last, e.lastName);
-    db.ColumnText(first, e.firstName);
+    (void)db.ColumnText(last, e.lastName);
+    (void)db.ColumnText(first, e.firstName);
     e.lastName = e.lastName.trimmed();
     e.firstName = e.firstName.trimmed();
     const int hash = db.ColumnIndex(E::kPasswordHash);

@@ -41,30 +41,31 @@ QString PasswordHash(const QString& password);
 // The hash of no password.
 QString EmptyPasswordHash();
 // Hashes are compared ignoring case.
-bool SameHash(const QString& a, const QString& b);
+[[nodiscard]] bool SameHash(const QString& a, const QString& b);
 // An employee has a password when the stored hash is not the empty password's.
-bool HasPassword(const QString& storedHash);
-inline bool HasPassword(const EmployeeRecord& e) {
+[[nodiscard]] bool HasPassword(const QString& storedHash);
+[[nodiscard]] inline bool HasPassword(const EmployeeRecord& e) {
     return HasPassword(e.passwordHash);
 }
 
 // Reads the employee row the open statement stands on, each column by its
 // name. The ID and both names must be among the selected columns.
-bool ReadEmployeeRow(const Database& db, EmployeeRecord& employee, QString* error);
+[[nodiscard]] bool ReadEmployeeRow(const Database& db, EmployeeRecord& employee, QString* error);
 
 // Reads the employee `employeeId`; true only when the row was found.
-bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error);
+[[nodiscard]] bool LoadEmployee(Database& db, int employeeId, EmployeeRecord& employee, QString* error);
 
 // The password dialog's rule: OK closes with a non-empty text, or with an
 // empty one when the caller allows it.
-bool PasswordPromptAccepts(const QString& typed, bool allowEmpty);
+[[nodiscard]] bool PasswordPromptAccepts(const QString& typed, bool allowEmpty);
 
 // Delayed removal.
 enum RemovalStateValue : int { RemovalNone = 0, RemovalScheduled = 1, RemovalDue = 2 };
 // Due once the scheduled day has begun.
-int RemovalState(const EmployeeRecord& employee, const QDateTime& now, QDate* date = nullptr);
+[[nodiscard]] int RemovalState(const EmployeeRecord& employee, const QDateTime& now, QDate* date = nullptr);
 // Schedules the removal for today + 30 days at 00:00, or cancels it.
-bool SetRemovalDate(Database& db, int employeeId, bool schedule, const Clock& clock, QString* error);
+[[nodiscard]] bool SetRemovalDate(Database& db, int employeeId, bool schedule, const Clock& clock,
+                                  QString* error);
 
 // Fields of the employee dialogs, with the field to focus after a refusal.
 enum class EmployeeField { None, FirstName, LastName, OldPassword, NewPassword };
@@ -83,7 +84,7 @@ struct EmployeeFormResult {
 
 // The OK of the Add Employee dialog: checks, then inserts. Every refusal and
 // failure has been told to the user.
-EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form);
+[[nodiscard]] EmployeeFormResult AddEmployee(Database& db, Prompter& prompter, const AddEmployeeForm& form);
 
 // What the Edit Employee dialog shows when it opens; false (and the user told)
 // when the employee cannot be read.
@@ -91,15 +92,15 @@ struct EditEmployeeView {
     QString lastName, firstName;
     bool oldPasswordEnabled = false;
 };
-bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmployeeView& view);
+[[nodiscard]] bool OpenEditEmployee(Database& db, Prompter& prompter, int employeeId, EditEmployeeView& view);
 // The OK of the Edit Employee dialog.
-EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
-                                const EditEmployeeForm& form);
+[[nodiscard]] EmployeeFormResult EditEmployee(Database& db, Prompter& prompter, int employeeId,
+                                              const EditEmployeeForm& form);
 
 // Logging on to a locked time sheet with the main window's password field.
 enum class UnlockResult { NoEmployee, LoadFailed, WrongPassword, Unlocked };
-UnlockResult UnlockSheet(Database& db, Prompter& prompter, int employeeId, const QString& typedPassword,
-                         const Clock& clock);
+[[nodiscard]] UnlockResult UnlockSheet(Database& db, Prompter& prompter, int employeeId,
+                                       const QString& typedPassword, const Clock& clock);
 
 // The "Schedule Employee Record Removal" dialog as core sees it.
 struct ForceRemoveView {
@@ -133,8 +134,9 @@ struct EmployeeRemovalHooks {
 enum class RemoveEmployeeResult { Refused, Stopped, Scheduled, Failed, Removed };
 
 // The Remove Employee command on `employeeId` (-1 for none or the placeholder).
-RemoveEmployeeResult RemoveEmployee(Database& db, Prompter& prompter, int employeeId, const Clock& clock,
-                                    const QLocale& locale, const EmployeeRemovalHooks& hooks);
+[[nodiscard]] RemoveEmployeeResult RemoveEmployee(Database& db, Prompter& prompter, int employeeId,
+                                                  const Clock& clock, const QLocale& locale,
+                                                  const EmployeeRemovalHooks& hooks);
 
 // The failure message of a delayed-removal change.
 QString DelayedRemovalFailedText(const QString& name, const QString& error);

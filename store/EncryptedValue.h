@@ -30,12 +30,13 @@ inline constexpr std::size_t kLimit = 0x1000000;
 // `data`. Real, Int64 and DateTime take 8 bytes (DateTime also 0 for "not
 // set"). Only bits 2-7 of `randomBits` are used. False with a message on
 // wrong type or size, too much data or no memory.
-bool encipher(QByteArrayView key, int type, const void* data, std::size_t size, uint8_t randomBits,
-              QByteArray& out, QString* error);
+[[nodiscard]] bool encipher(QByteArrayView key, int type, const void* data, std::size_t size,
+                            uint8_t randomBits, QByteArray& out, QString* error);
 
 // Checks and deciphers stored bytes into their type and payload. False with
 // "Malformed encrypted data" on any check that fails.
-bool decipher(QByteArrayView key, QByteArrayView stored, int& type, QByteArray& payload, QString* error);
+[[nodiscard]] bool decipher(QByteArrayView key, QByteArrayView stored, int& type, QByteArray& payload,
+                            QString* error);
 
 // The checksum of a plain (not yet XOR-ed) buffer whose checksum field holds zero.
 uint16_t checksum(const uint8_t* buffer, std::size_t n);

@@ -63,7 +63,9 @@ bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* err
     if (!db.Execute(QStringLiteral("BEGIN TRANSACTION"), error))
         return false;
     auto rollBack = [&db]() {
-        db.Execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr);
+        // The failure that led here is the one to report; a transaction that
+        // cannot be rolled back ends with the connection.
+        (void)db.Execute(QStringLiteral("ROLLBACK TRANSACTION"), nullptr);
         return false;
     };
     if (!db.Execute(QStringLiteral("DELETE FROM `%1`").arg(H::kTable), error))
@@ -131,7 +133,7 @@ bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error) {
             setError(error, SF(Str::HolidayRowInvalid, {QString::number(id)}));
             return fail();
         }
-        db.ColumnText(columns[5], def.name, nullptr); // NULL reads as an empty name
+        (void)db.ColumnText(columns[5], def.name, nullptr); // NULL reads as an empty name
         defs.append(def);
         r = db.NextRow(error);
     }

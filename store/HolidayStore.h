@@ -27,7 +27,7 @@ struct _HOLIDAY_DEF {
 
 // True when the definition can be stored and read back: a known kind,
 // ordinal 0..5, weekday 0..6 and a valid date.
-bool IsStorableHolidayDef(const _HOLIDAY_DEF& def);
+[[nodiscard]] bool IsStorableHolidayDef(const _HOLIDAY_DEF& def);
 
 // The built-in United States holidays, replacing the list's content.
 void DefaultUsHolidays(QList<_HOLIDAY_DEF>& defs);
@@ -35,9 +35,9 @@ void DefaultUsHolidays(QList<_HOLIDAY_DEF>& defs);
 // Replaces the rows of t5 with `defs`, in list order, in one transaction:
 // on any failure nothing is changed. A definition that could not be loaded
 // back is refused before anything is written.
-bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* error);
+[[nodiscard]] bool SaveHolidayDefs(Database& db, const QList<_HOLIDAY_DEF>& defs, QString* error);
 
 // Reads t5 into `defs` (cleared first). A row with an unknown kind, an
 // ordinal or weekday out of range, an id of -1 or no valid date fails the
 // whole load.
-bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error);
+[[nodiscard]] bool LoadHolidayDefs(Database& db, QList<_HOLIDAY_DEF>& defs, QString* error);

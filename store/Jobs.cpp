@@ -46,7 +46,7 @@ bool ReadJobRow(const Database& db, JobRecord& job, QString* error) {
         else if constexpr (std::is_same_v<T, DateTime>)
             ok = db.ColumnDateTime(index, value, error);
         else if constexpr (std::is_same_v<T, QString>)
-            db.ColumnText(index, value); // NULL reads as an empty text
+            (void)db.ColumnText(index, value); // NULL reads as an empty text
         else {
             qint64 wide = 0;
             ok = db.ColumnInt64(index, wide, error);
@@ -173,7 +173,7 @@ _COLOR_SCHEME PickFreeScheme(const QList<_COLOR_SCHEME>& existing, int& runCount
     _COLOR_SCHEME theme = Theme(0);
     for (int step = 0; step < runCounter; ++step) {
         bool wrapped = false;
-        NextTheme(theme, &theme, &wrapped);
+        (void)NextTheme(theme, &theme, &wrapped); // a theme always has a next one
         if (wrapped) {
             runCounter = 0;
             break;

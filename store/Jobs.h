@@ -40,25 +40,25 @@ struct JobRecord {
     QString itemizedName;
     _COLOR_SCHEME colors = DefaultColorScheme();
 
-    bool dayTypeInUse(int type) const {
+    [[nodiscard]] bool dayTypeInUse(int type) const {
         return begin[std::size_t(type)].isValid() && end[std::size_t(type)].isValid();
     }
 };
 
 // Reads the job row the open statement stands on, each column by its name;
 // a column the statement did not select keeps its default.
-bool ReadJobRow(const Database& db, JobRecord& job, QString* error);
+[[nodiscard]] bool ReadJobRow(const Database& db, JobRecord& job, QString* error);
 
 // Reads the job `jobId`. True only when the row was found; a missing row is
 // false with an empty error text.
-bool LoadJob(Database& db, int jobId, JobRecord& job, QString* error);
+[[nodiscard]] bool LoadJob(Database& db, int jobId, JobRecord& job, QString* error);
 
 // The statements that write a job: every column but the ID.
 QString InsertJobSql(const JobRecord& job);
 QString UpdateJobSql(const JobRecord& job);
 
 // Every job's colour scheme, in table order.
-bool LoadJobSchemes(Database& db, QList<_COLOR_SCHEME>& schemes, QString* error);
+[[nodiscard]] bool LoadJobSchemes(Database& db, QList<_COLOR_SCHEME>& schemes, QString* error);
 
 // The colours for a new job: the first theme whose weekday background no job
 // uses; else the first theme no job uses in all six colours; else a theme
@@ -71,7 +71,7 @@ int& FreeSchemeRunCounter();
 
 // The database's default job (the persistent values): read and changed
 // through the store's persistent-value helpers.
-bool SetDefaultJob(Database& db, int persistentRowId, int jobId, QString* error);
+[[nodiscard]] bool SetDefaultJob(Database& db, int persistentRowId, int jobId, QString* error);
 
 // What the job removal needs from the main window once the job is gone.
 struct JobRemovalHooks {
@@ -89,4 +89,5 @@ enum class RemoveJobResult { Refused, Stopped, Failed, Removed };
 // records of employees would go too), asks for the passwords of the
 // employees concerned with three wrong attempts in all, deletes the job with
 // its day records and compacts the database.
-RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId, const JobRemovalHooks& hooks);
+[[nodiscard]] RemoveJobResult RemoveJob(Database& db, Prompter& prompter, int jobId,
+                                        const JobRemovalHooks& hooks);

@@ -230,7 +230,7 @@ bool TableExists(Database& db, Name name, QString* error) {
     const int r = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='%1'")
                                .arg(Database::QuoteText(QString(name))),
                            error);
-    db.Finalize(error);
+    (void)db.Finalize(error); // the query's own failure is in `error` and reads as no table
     return r == Database::Row;
 }
 

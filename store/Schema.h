@@ -109,10 +109,10 @@ QString ColumnList(std::initializer_list<Name> names);
 QString CreateInfoTableSql();
 
 // True when a table of that name exists; false when not and on failure.
-bool TableExists(Database& db, Name name, QString* error = nullptr);
+[[nodiscard]] bool TableExists(Database& db, Name name, QString* error = nullptr);
 
 // Creates t1, t2, t3, t4, t6, t5 where missing, stopping at the first
 // failure. `holidaysCreated` tells whether t5 was created just now.
-bool CreateMissingTables(Database& db, bool* holidaysCreated, QString* error = nullptr);
+[[nodiscard]] bool CreateMissingTables(Database& db, bool* holidaysCreated, QString* error = nullptr);
 
 } // namespace Schema

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 void save(QWidget& w, const QString& path) {
@@ -31,7 +32,10 @@ void save(QWidget& w, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath));
+    if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+        std::fprintf(stderr, "the string table did not load\n");
+        return 1;
+    }
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
     const QLocale locale =

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdio>
 
 namespace {
 void save(QWidget& w, const QString& path) {
@@ -43,11 +44,13 @@ void makeBackup(const QString& work, const QString& archive, qint64 when, const 
     if (!OpenDatabase(d, db, info, 1, clock, &error))
         return;
     info.version = version;
-    WriteDatabaseInfo(d, info, clock, &error);
-    if (when > 0)
-        d.Execute(
-            QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(d.EncryptDateTime(DateTime::fromSeconds(when))));
-    d.Close(nullptr);
+    const bool made = WriteDatabaseInfo(d, info, clock, &error) &&
+                      (when <= 0 || d.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1")
+                                                  .arg(d.EncryptDateTime(DateTime::fromSeconds(when)))));
+    if (!d.Close(nullptr) || !made) {
+        std::fprintf(stderr, "%s: not written\n", qPrintable(db));
+        return;
+    }
     if (archive.endsWith(QLatin1String(".db")))
         QFile::copy(db, archive);
     else if (!ZipOneFile(archive, db))
@@ -57,7 +60,10 @@ void makeBackup(const QString& work, const QString& archive, qint64 when, const 
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath));
+    if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+        std::fprintf(stderr, "the string table did not load\n");
+        return 1;
+    }
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
 

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 QString TimeLiteral(int h, int m) {
@@ -32,7 +33,10 @@ QString TimeLiteral(int h, int m) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath));
+    if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+        std::fprintf(stderr, "the string table did not load\n");
+        return 1;
+    }
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
 

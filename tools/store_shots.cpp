@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 
@@ -36,7 +37,10 @@ void save(QWidget& w, const QString& path) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath));
+    if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+        std::fprintf(stderr, "the string table did not load\n");
+        return 1;
+    }
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
     const QLocale locale =
@@ -103,7 +107,10 @@ int main(int argc, char** argv) {
         save(edit, dir + QStringLiteral("/employee_edit.png"));
         CForceRemoveDlg none(ctx, db, add.employeeId());
         save(none, dir + QStringLiteral("/force_remove_none.png"));
-        SetRemovalDate(db, add.employeeId(), true, clock, nullptr);
+        if (!SetRemovalDate(db, add.employeeId(), true, clock, nullptr)) {
+            std::fprintf(stderr, "the removal was not scheduled\n");
+            return 1;
+        }
         CForceRemoveDlg scheduled(ctx, db, add.employeeId());
         save(scheduled, dir + QStringLiteral("/force_remove_scheduled.png"));
     }

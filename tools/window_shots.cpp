@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -49,7 +50,10 @@ void typeCell(CHourlogDlg& w, int row, int column, const QString& text) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath));
+    if (!StringTable::instance().loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+        std::fprintf(stderr, "the string table did not load\n");
+        return 1;
+    }
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(dir);
     const QLocale locale =
@@ -83,14 +87,20 @@ int main(int argc, char** argv) {
     job.lunchMinutes = 30;
     job.lunchThresholdMinutes = 6 * 60;
     int jobId = -1;
-    state.db.Execute(InsertJobSql(job), &jobId, nullptr);
+    if (!state.db.Execute(InsertJobSql(job), &jobId, nullptr)) {
+        std::fprintf(stderr, "the job was not added\n");
+        return 1;
+    }
     const int ann = AddEmployee(state.db, prompter,
                                 {QStringLiteral("Fitzgerald-Montgomery"), QStringLiteral("Annabelle"), {}})
                         .employeeId;
     const int bob = AddEmployee(state.db, prompter,
                                 {QStringLiteral("O'Neil"), QStringLiteral("Bob"), QStringLiteral("secret")})
                         .employeeId;
-    AddEmployee(state.db, prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), {}});
+    if (AddEmployee(state.db, prompter, {QStringLiteral("Lee"), QStringLiteral("Ann"), {}}).employeeId <= 0) {
+        std::fprintf(stderr, "the employee was not added\n");
+        return 1;
+    }
 
     CHourlogDlg w(ctx, state);
     prompter.setParentWidget(&w);

@@ -372,9 +372,8 @@ void CHourlogDlg::measureDefaultColumns() {
 }
 
 bool CHourlogDlg::initialize() {
-    if (!LoadApplicationHolidays(m_state.db, m_holidayDefs, nullptr)) {
-        // LoadApplicationHolidays has put the built-in list in place.
-    }
+    // A table that cannot be read leaves the built-in list in place.
+    (void)LoadApplicationHolidays(m_state.db, m_holidayDefs, nullptr);
     // The start page shows no columns: the measured widths come with the
     // first time sheet (applyLayout).
     m_grid->defineColumns(DefaultSheetColumns(m_dateWidth, m_timeWidth, S(Str::ColItemized)), true);

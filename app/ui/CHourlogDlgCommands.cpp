@@ -153,7 +153,8 @@ void CHourlogDlg::removeJob() {
         return fillJobList(-1);
     };
     hooks.refresh = [this] { refreshStatus(); };
-    RemoveJob(m_state.db, *m_ctx.prompter, m_sheet.jobId, hooks);
+    // The command has told the user how it ended, and the hooks have shown it.
+    (void)RemoveJob(m_state.db, *m_ctx.prompter, m_sheet.jobId, hooks);
     m_grid->setFocus();
 }
 
@@ -204,7 +205,8 @@ void CHourlogDlg::removeEmployee() {
         return fillEmployeeList(-1);
     };
     hooks.refresh = [this] { refreshStatus(); };
-    RemoveEmployee(m_state.db, *m_ctx.prompter, m_employeeId, *m_ctx.clock, m_ctx.userLocale, hooks);
+    // The command has told the user how it ended, and the hooks have shown it.
+    (void)RemoveEmployee(m_state.db, *m_ctx.prompter, m_employeeId, *m_ctx.clock, m_ctx.userLocale, hooks);
     m_grid->setFocus();
 }
 

@@ -20,7 +20,8 @@
 
 bool CHourlogDlg::startUpSelection(bool afterImport) {
     if (afterImport) {
-        LoadApplicationHolidays(m_state.db, m_holidayDefs, nullptr);
+        // A table that cannot be read leaves the built-in list in place.
+        (void)LoadApplicationHolidays(m_state.db, m_holidayDefs, nullptr);
         updateMonthLabels();
     }
     const bool autoLoad = !afterImport && m_state.settings.autoLoadLastEmployee;
@@ -36,7 +37,9 @@ bool CHourlogDlg::startUpSelection(bool afterImport) {
     if (m_sheet.jobId == -1) {
         auto settings = m_ctx.openSettings();
         const bool firstRun = ReadSettingInt(*settings, QStringLiteral("RanOnce"), 0) == 0;
-        WriteSettingInt(*settings, QStringLiteral("RanOnce"), 1);
+        // Not kept, the welcome shows again next time; the exit's save of the
+        // settings tells of a store that cannot be written.
+        (void)WriteSettingInt(*settings, QStringLiteral("RanOnce"), 1);
         const int newJob = runJobDialog(-1, firstRun);
         if (newJob == -1)
             return false;
@@ -124,14 +127,19 @@ void CHourlogDlg::jobChanged(int jobId, bool force) {
         m_state.settings.selSiteId = jobId;
     }
     JobRecord job;
-    if (jobId != -1 && LoadJob(m_state.db, jobId, job, nullptr)) {
+    const bool jobRead = jobId != -1 && LoadJob(m_state.db, jobId, job, nullptr);
+    if (jobRead) {
         m_jobName = job.name;
         m_sheet.colors = job.colors;
     } else {
         m_jobName.clear();
         m_sheet.colors = DefaultColorScheme();
     }
-    LoadJobCalcSettings(m_state.db, jobId, m_sheet.calc, nullptr);
+    // Without a job the sheet counts with the 24-hour settings; a job that
+    // cannot be read would be counted so too, and the user is told.
+    const bool settingsRead = LoadJobCalcSettings(m_state.db, jobId, m_sheet.calc, nullptr);
+    if (jobId != -1 && (!jobRead || !settingsRead))
+        m_ctx.prompter->message(S(Str::MwErrLoadJobs), PromptIcon::Error);
     SetShownMonth(m_sheet.calc, DateTime::fromQDate(m_shownDate), m_holidayDefs);
     if (changed || force) {
         m_grid->setHeaderText(SheetColItemized, m_sheet.calc.itemizedColumnName);
@@ -229,7 +237,8 @@ void CHourlogDlg::fillGridRow(int row) {
 void CHourlogDlg::reloadRow(int row) {
     if (!m_sheetView || row < 0 || row >= m_sheet.rowCount())
         return;
-    m_sheet.ReloadRow(row); // shows the row through showReloadedRow
+    if (!m_sheet.ReloadRow(row))                   // shows the row through showReloadedRow
+        m_ctx.prompter->sound(PromptSound::Error); // it may not show what is stored
 }
 
 void CHourlogDlg::showReloadedRow(int row) {
@@ -289,7 +298,7 @@ void CHourlogDlg::showStartPage() {
     m_startPageStale = true;
     if (isVisible())
         buildStartPage();
-    m_sheet.LoadMonth(-1);
+    (void)m_sheet.LoadMonth(-1); // empties the sheet: nothing is read
     m_sheet.employeeId = -1;
     m_sheet.readOnly = false;
     m_close->setText(S(Str::MwClose));

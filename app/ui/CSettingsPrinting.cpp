@@ -161,5 +161,5 @@ void CSettingsPrinting::apply() {
     // Every visit ends with leave(), so a page that was shown has been checked
     // with its final values; a page never shown has nothing new to write.
     if (m_checked.accepted)
-        ApplyPrintingPreferences(m_ctx, m_settings, form(), m_checked);
+        (void)ApplyPrintingPreferences(m_ctx, m_settings, form(), m_checked); // it tells of a failure itself
 }

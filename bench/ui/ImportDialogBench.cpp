@@ -46,8 +46,9 @@ struct BackupsFolder {
             if (!OpenDatabase(d, db, CurrentDatabaseInfo(), 1, clock, &error))
                 return;
             const QString when = d.EncryptDateTime(DateTime::fromSeconds(1700000000 + i * 86400LL), &error);
-            d.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(when), &error);
-            d.Close(nullptr);
+            const bool stamped = d.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(when), &error);
+            if (!d.Close(nullptr) || !stamped)
+                return;
             if (!ZipOneFile(QStringLiteral("%1/Quillmark_Hourlog_%2.zip").arg(folder).arg(i), db))
                 return;
         }

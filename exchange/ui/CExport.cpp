@@ -1,6 +1,7 @@
 #include "exchange/ui/CExport.h"
 
 #include "base/AppContext.h"
+#include "base/Prompter.h"
 #include "base/Shell.h"
 #include "base/StringTable.h"
 #include "exchange/CsvExport.h"
@@ -322,6 +323,12 @@ void CExport::keepPainting() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void CExport::keepOption(int option) {
+    // A convenience, and the export is done: the error sound tells that it was not kept.
+    if (!SaveExportOption(m_ctx, option))
+        m_ctx.prompter->sound(PromptSound::Error);
+}
+
 void CExport::setBusy(bool busy) {
     m_export->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
@@ -353,7 +360,7 @@ void CExport::runExport() {
         };
         const CsvExportOutcome outcome = RunCsvExport(m_db, m_ctx, request, hooks);
         if (outcome.exported)
-            SaveExportOption(m_ctx, ExportCsv);
+            keepOption(ExportCsv);
         setBusy(false);
         if (outcome.focusFile)
             m_csvFile->setFocus();
@@ -364,7 +371,7 @@ void CExport::runExport() {
                            ? EmailDatabase(m_db, m_ctx, m_env)
                            : ExportDatabaseToFile(m_db, m_ctx, m_env, m_dbFile->text(), true, &focusField);
     if (result == DbExportDone) {
-        SaveExportOption(m_ctx, option);
+        keepOption(option);
         accept();
         return;
     }

@@ -70,6 +70,8 @@ class CExport : public QDialog {
   private:
     void updateStates();
     void setBusy(bool busy);
+    // Remembers the option that was used for the next time.
+    void keepOption(int option);
     // Repaints the dialog while the work runs, at most every 100 ms.
     void keepPainting();
     static int itemValue(const QComboBox* box);

@@ -120,10 +120,10 @@ TEST_F(CliTest, HoursAgreeWithTheTimeSheetTheWindowShows) {
     TimeSheet sheet(f.sheet.db, t.ctx.userLocale, t.clock, t.prompter, clipboard);
     sheet.jobId = f.jobId;
     sheet.employeeId = f.employeeId;
-    LoadJobCalcSettings(f.sheet.db, f.jobId, sheet.calc, nullptr);
+    EXPECT_TRUE(LoadJobCalcSettings(f.sheet.db, f.jobId, sheet.calc, nullptr));
     SetShownMonth(sheet.calc, DateTime::fromQDate(QDate(2026, 12, 1)), defs);
     ASSERT_TRUE(sheet.LoadMonth(f.employeeId));
-    f.sheet.db.Close(nullptr);
+    EXPECT_TRUE(f.sheet.db.Close(nullptr));
 
     const CliRun r =
         cli({QStringLiteral("--db"), f.path, QStringLiteral("hours"), QStringLiteral("--job"),
@@ -307,7 +307,7 @@ TEST_F(CliTest, PrintsTheWindowsPageAndItsPdf) {
 
 TEST_F(CliTest, ListsInfoAndHolidays) {
     MonthFixture f(t);
-    f.sheet.db.Close(nullptr);
+    EXPECT_TRUE(f.sheet.db.Close(nullptr));
 
     const CliRun jobs = cli({QStringLiteral("--db"), f.path, QStringLiteral("jobs")});
     ASSERT_EQ(jobs.status, 0) << jobs.err.toStdString();
@@ -341,7 +341,7 @@ TEST_F(CliTest, ListsInfoAndHolidays) {
 
 TEST_F(CliTest, ErrorsHaveAMessageAndAStatus) {
     MonthFixture f(t);
-    f.sheet.db.Close(nullptr);
+    EXPECT_TRUE(f.sheet.db.Close(nullptr));
     const QString job = QString::number(f.jobId), employee = QString::number(f.employeeId),
                   locked = QString::number(f.lockedId), db = f.path;
 
@@ -438,7 +438,7 @@ TEST_F(CliTest, ErrorsHaveAMessageAndAStatus) {
 
 TEST_F(CliTest, BackupNamesPrunesAndImportsBack) {
     MonthFixture f(t);
-    f.sheet.db.Close(nullptr);
+    EXPECT_TRUE(f.sheet.db.Close(nullptr));
     const QString backups = t.path(QStringLiteral("backups"));
     QDir().mkpath(backups);
     QFile other(QDir(backups).filePath(QStringLiteral("other.zip")));
@@ -479,7 +479,7 @@ TEST_F(CliTest, BackupNamesPrunesAndImportsBack) {
         TimeSheetDb::Job job;
         job.name = QStringLiteral("Other");
         fresh.addJob(job);
-        fresh.db.Close(nullptr);
+        EXPECT_TRUE(fresh.db.Close(nullptr));
         ASSERT_TRUE(QFile::copy(other2.path(QStringLiteral("timesheet.qmkhldb")),
                                 data + QStringLiteral("/QMK_time_sheet_db.qmkhldb")));
     }

@@ -103,8 +103,8 @@ QList<_COLOR_SCHEME> jobColours(const QString& path) {
         out << s;
         r = db.NextRow();
     }
-    db.Finalize();
-    db.Close();
+    EXPECT_TRUE(db.Finalize());
+    EXPECT_TRUE(db.Close());
     return out;
 }
 
@@ -113,10 +113,11 @@ int countRows(const QString& path, const char* table) {
     if (!db.Open(path, false))
         return -1;
     int n = -1;
-    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table))) == Database::Row)
-        db.ColumnInt(0, n);
-    db.Finalize();
-    db.Close();
+    if (db.Query(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(QLatin1String(table))) == Database::Row) {
+        EXPECT_TRUE(db.ColumnInt(0, n));
+    }
+    EXPECT_TRUE(db.Finalize());
+    EXPECT_TRUE(db.Close());
     return n;
 }
 
@@ -158,7 +159,7 @@ OldFile makeOldFile(TestContext& t, const QString& version, int jobCount = 3,
     info.version = version;
     QString error;
     EXPECT_TRUE(WriteDatabaseInfo(sheet.db, info, t.clock, &error)) << error.toStdString();
-    sheet.db.Close();
+    EXPECT_TRUE(sheet.db.Close());
     return f;
 }
 
@@ -279,8 +280,8 @@ TEST(Conversion, TheBackupsSettingNamesTheFolder) {
     TestContext t;
     const QString mine = t.path(QStringLiteral("my backups"));
     QDir().mkpath(mine);
-    WriteSettingText(*t.ctx.openSettings(), QStringLiteral("ImpBkpFldrPath"),
-                     QStringLiteral(" ") + mine + QStringLiteral("/ "));
+    ASSERT_TRUE(WriteSettingText(*t.ctx.openSettings(), QStringLiteral("ImpBkpFldrPath"),
+                                 QStringLiteral(" ") + mine + QStringLiteral("/ ")));
     const OldFile f = makeOldFile(t, QStringLiteral("1.2"));
     ASSERT_EQ(ConvertDatabase(QStringLiteral("1.2"), f.path, true, t.ctx), ConvertConverted);
     EXPECT_TRUE(QFile::exists(mine + QLatin1Char('/') + kArchive));
@@ -289,8 +290,8 @@ TEST(Conversion, TheBackupsSettingNamesTheFolder) {
 
 TEST(Conversion, AFailedBackupStopsTheConversion) {
     TestContext t;
-    WriteSettingText(*t.ctx.openSettings(), QStringLiteral("ImpBkpFldrPath"),
-                     t.path(QStringLiteral("gone/away")));
+    ASSERT_TRUE(WriteSettingText(*t.ctx.openSettings(), QStringLiteral("ImpBkpFldrPath"),
+                                 t.path(QStringLiteral("gone/away"))));
     const OldFile f = makeOldFile(t, QStringLiteral("1.2.1"));
     const QByteArray before = fileHash(f.path);
     EXPECT_EQ(ConvertDatabase(QStringLiteral("1.2.1"), f.path, true, t.ctx), ConvertFailed);
@@ -315,7 +316,7 @@ TEST(Conversion, AFailingColourStepLeavesTheFileAsItWas) {
         ASSERT_TRUE(db.Execute(QStringLiteral("CREATE TRIGGER `stop` BEFORE UPDATE ON `t2` WHEN old.`f0`=%1 "
                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                    .arg(f.jobs[1])));
-        db.Close();
+        EXPECT_TRUE(db.Close());
     }
     const QByteArray before = fileHash(f.path);
     EXPECT_EQ(ConvertDatabase(QStringLiteral("1.2.1"), f.path, false, t.ctx), ConvertFailed);
@@ -341,11 +342,11 @@ TEST(Conversion, StartUpOpensAConvertedFile) {
     FinishStartUp(t.ctx, state);
 
     // Reopening an imported file converts without a backup.
-    state.db.Close();
+    EXPECT_TRUE(state.db.Close());
     const OldFile g = makeOldFile(t, QStringLiteral("1.1"), 1, QStringLiteral("imported.qmkhldb"));
     ASSERT_TRUE(OpenDatabaseChecked(state.db, t.ctx, g.path, true, false));
     EXPECT_EQ(QDir(backupsFolder(t)).entryList(QDir::Files).size(), 1);
-    state.db.Close();
+    EXPECT_TRUE(state.db.Close());
 
     // Without conversion allowed an older file is refused as it is.
     const OldFile h = makeOldFile(t, QStringLiteral("1.2"), 1, QStringLiteral("exported.qmkhldb"));

@@ -614,12 +614,12 @@ TEST(CsvCorruptFile, ARowThatCannotBeSteppedKeepsWhatWasWritten) {
             ASSERT_TRUE(store.db.ColumnInt64(0, n));
             leaves << n;
         } while (store.db.NextRow() == Database::Row);
-        store.db.Finalize();
+        EXPECT_TRUE(store.db.Finalize());
         ASSERT_GT(leaves.size(), 10);
         page = leaves[leaves.size() / 2];
         ASSERT_EQ(store.db.Query(QStringLiteral("PRAGMA page_size")), Database::Row);
         ASSERT_TRUE(store.db.ColumnInt(0, pageSize));
-        store.db.Finalize();
+        EXPECT_TRUE(store.db.Finalize());
         ASSERT_TRUE(store.db.Close());
     }
     {
@@ -681,7 +681,7 @@ TEST_F(CsvFixture, AFullDiskLeavesTheOldFileAndTheDatabaseOpen) {
     EXPECT_EQ(QDir(t.dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
     EXPECT_TRUE(store.db.IsOpen());
     EXPECT_EQ(store.db.Query(QStringLiteral("SELECT COUNT(*) FROM `t3`")), Database::Row);
-    store.db.Finalize();
+    EXPECT_TRUE(store.db.Finalize());
 }
 
 TEST_F(CsvFixture, AFolderTheUserCannotWriteIsRefused) {
@@ -724,7 +724,8 @@ TEST_F(CsvFixture, AKilledExportLeavesTheOldFileOrTheNewOne) {
                     if (rows == killAt)
                         ::raise(SIGKILL);
                 };
-                RunCsvExport(store.db, t.ctx, request(ExportWorkdays, 1, 1, 3), hooks);
+                // Killed or not, the file on disk is what is checked.
+                (void)RunCsvExport(store.db, t.ctx, request(ExportWorkdays, 1, 1, 3), hooks);
                 if (killAt < 0)
                     ::raise(SIGKILL); // after the file was put in place
             },

@@ -166,7 +166,7 @@ struct KillingFileSystem {
 bool CreateAsAtFirstStart(TestContext& t, const QString& path, QString* error) {
     Database db(t.ctx.userLocale);
     const bool ok = OpenDatabase(db, path, CurrentDatabaseInfo(), 1, t.clock, error);
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
     return ok;
 }
 
@@ -191,9 +191,9 @@ void ExpectCompleteAfterStartUp(TestContext& t, const QString& path, const std::
         Database::Row);
     int tables = 0;
     EXPECT_TRUE(db.ColumnInt(0, tables));
-    db.Finalize(nullptr);
+    EXPECT_TRUE(db.Finalize(nullptr));
     EXPECT_EQ(tables, 7) << what;
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
     EXPECT_TRUE(ReadDatabaseFileInfo(path, info, true, &error)) << what << ": " << error.toStdString();
 }
 

@@ -57,7 +57,7 @@ struct DbExportFixture : ::testing::Test {
             return -1;
         int n = -1;
         EXPECT_TRUE(store.db.ColumnInt(0, n));
-        store.db.Finalize();
+        EXPECT_TRUE(store.db.Finalize());
         return n;
     }
     QStringList tempFiles() const {
@@ -89,7 +89,7 @@ struct DbExportFixture : ::testing::Test {
         int n = 0;
         EXPECT_TRUE(opened.ColumnInt(0, n));
         EXPECT_EQ(n, 20);
-        opened.Close();
+        EXPECT_TRUE(opened.Close());
     }
 };
 } // namespace

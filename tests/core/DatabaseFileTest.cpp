@@ -35,11 +35,11 @@ class DatabaseFileTest : public ::testing::Test {
         EXPECT_NE(r, Database::Failed) << error.toStdString();
         while (r == Database::Row) {
             QString value;
-            db.ColumnText(0, value);
+            (void)db.ColumnText(0, value); // NULL reads as an empty text
             values << value;
             r = db.NextRow();
         }
-        db.Finalize();
+        EXPECT_TRUE(db.Finalize());
         return values;
     }
 
@@ -152,7 +152,7 @@ TEST_F(DatabaseFileTest, SecondOpenChangesNothing) {
     EXPECT_TRUE(open(db, path(QStringLiteral("other.db")), 1, &error));
     EXPECT_EQ(error, QStringLiteral("The database is already open"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("other.db"))));
-    db.Close();
+    EXPECT_TRUE(db.Close());
     EXPECT_EQ(bytesOf(path()), before);
 }
 
@@ -256,7 +256,7 @@ TEST_F(DatabaseFileTest, BadFilesFailClearlyAndStayUntouched) {
                 EXPECT_NE(info.typeTag.compare(QLatin1String("QMKHL"), Qt::CaseInsensitive), 0) << name;
             }
         }
-        db.Close();
+        EXPECT_TRUE(db.Close());
         EXPECT_EQ(bytesOf(c.file), before) << name;
         EXPECT_FALSE(QFile::exists(c.file + QStringLiteral("-journal"))) << name;
 
@@ -329,7 +329,7 @@ TEST_F(DatabaseFileTest, InformationRecordWrites) {
     EXPECT_FALSE(read.lastBackup.isValid());
     EXPECT_EQ(count(db, "t0"), 1);
 
-    db.Close();
+    EXPECT_TRUE(db.Close());
     EXPECT_FALSE(WriteDatabaseInfo(db, info, clock, &error));
     EXPECT_EQ(error, QStringLiteral("Database is not open"));
     EXPECT_FALSE(ReadDatabaseInfo(db, info, &error));

@@ -272,7 +272,7 @@ TEST_F(DatabaseTest, NoKeyNoValues) {
     EXPECT_TRUE(other.EncryptText(u"x", -1, &error).isEmpty());
     EXPECT_EQ(error, QStringLiteral("No encryption key"));
     storeAndSelect(db.EncryptText(u"secret"));
-    db.Finalize();
+    EXPECT_TRUE(db.Finalize());
     ASSERT_EQ(other.Query(QStringLiteral("SELECT * FROM `v`"), &error), Database::Row);
     QString text;
     error.clear();
@@ -309,7 +309,7 @@ TEST_F(DatabaseTest, QuotedTextRoundTrips) {
         EXPECT_TRUE(db.ColumnText(2, back));
         EXPECT_EQ(back, text);
     }
-    db.Finalize();
+    EXPECT_TRUE(db.Finalize());
     EXPECT_EQ(db.Query(QStringLiteral("SELECT COUNT(*) FROM `v`")), Database::Row);
     int count = 0;
     EXPECT_TRUE(db.ColumnInt(0, count));
@@ -336,9 +336,9 @@ TEST_F(DatabaseTest, ControlCharactersNeverEndAStatement) {
         EXPECT_EQ(HasControlCharacters(c.text), c.text != c.stored);
         storeAndSelect(QStringLiteral("'%1'").arg(Database::QuoteText(c.text)), "f2");
         QString back;
-        db.ColumnText(2, back);
+        EXPECT_TRUE(db.ColumnText(2, back));
         EXPECT_EQ(back, c.stored);
-        db.Finalize();
+        EXPECT_TRUE(db.Finalize());
     }
     ASSERT_EQ(db.Query(QStringLiteral("SELECT COUNT(*) FROM `v`")), Database::Row);
     int count = 0;
@@ -359,7 +359,7 @@ TEST_F(DatabaseTest, HalfCharactersCannotShiftTheQuotes) {
     EXPECT_TRUE(db.ColumnText(1, b));
     EXPECT_EQ(a, QStringLiteral("a\uFFFD"));
     EXPECT_EQ(b, QStringLiteral("b"));
-    db.Finalize();
+    EXPECT_TRUE(db.Finalize());
 
     // Built without QuoteText, such a statement is refused before the engine sees it.
     QString error;
@@ -538,14 +538,14 @@ TEST_F(DatabaseTest, UnicodeCaseInsensitiveCollation) {
         Database::Row)
         << error.toStdString();
     int count = 0;
-    db.ColumnInt(0, count);
+    EXPECT_TRUE(db.ColumnInt(0, count));
     EXPECT_EQ(count, 2);
     ASSERT_EQ(db.Query(QStringLiteral("SELECT `f2` FROM `v` ORDER BY `f2` COLLATE UTF8CI, `f0`")),
               Database::Row);
     QStringList order;
     do {
         QString name;
-        db.ColumnText(0, name);
+        EXPECT_TRUE(db.ColumnText(0, name));
         order << name;
     } while (db.NextRow() == Database::Row);
     EXPECT_EQ(order,
@@ -566,7 +566,7 @@ TEST(DatabaseConnection, OpenCloseAndErrors) {
     const QString missing = dir.filePath(QStringLiteral("none.db"));
     EXPECT_FALSE(db.Open(missing, false, &error));
     EXPECT_EQ(error, QStringLiteral("Failed to open database: (14) unable to open database file"));
-    db.Close();
+    EXPECT_TRUE(db.Close());
     EXPECT_FALSE(QFile::exists(missing));
 
     const QString bad = QStringLiteral("x") + QChar(0xDC00);
@@ -579,7 +579,7 @@ TEST(DatabaseConnection, OpenCloseAndErrors) {
     EXPECT_TRUE(QFile::exists(path));
     ASSERT_EQ(db.Query(QStringLiteral("PRAGMA foreign_keys")), Database::Row);
     int on = 0;
-    db.ColumnInt(0, on);
+    EXPECT_TRUE(db.ColumnInt(0, on));
     EXPECT_EQ(on, 1);
     EXPECT_TRUE(db.Close(&error));
     EXPECT_TRUE(db.FilePath().isEmpty());

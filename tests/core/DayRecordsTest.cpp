@@ -40,7 +40,7 @@ struct Sheet {
                 .employeeId;
         sheet.jobId = job;
         sheet.colors = Theme(2);
-        LoadJobCalcSettings(store.db, job, sheet.calc);
+        EXPECT_TRUE(LoadJobCalcSettings(store.db, job, sheet.calc));
         showMonth(2026, 12);
         sheet.onPasswordWanted = [this] { ++passwordWanted; };
     }
@@ -71,14 +71,15 @@ struct Sheet {
                          .arg(recordId)) != Database::Row)
             return s;
         s.exists = true;
-        db.ColumnDateTime(0, s.date);
-        db.ColumnDateTime(1, s.timeIn);
-        db.ColumnDateTime(2, s.lunchIn);
-        db.ColumnDateTime(3, s.lunchOut);
-        db.ColumnDateTime(4, s.timeOut);
-        db.ColumnText(5, s.itemized);
-        db.ColumnText(6, s.comments);
-        db.Finalize();
+        EXPECT_TRUE(db.ColumnDateTime(0, s.date));
+        EXPECT_TRUE(db.ColumnDateTime(1, s.timeIn));
+        EXPECT_TRUE(db.ColumnDateTime(2, s.lunchIn));
+        EXPECT_TRUE(db.ColumnDateTime(3, s.lunchOut));
+        EXPECT_TRUE(db.ColumnDateTime(4, s.timeOut));
+        // NULL reads as an empty text.
+        (void)db.ColumnText(5, s.itemized);
+        (void)db.ColumnText(6, s.comments);
+        EXPECT_TRUE(db.Finalize());
         return s;
     }
     int recordCount() { return store.count(QStringLiteral("SELECT count(*) FROM `t3`")); }
@@ -535,7 +536,7 @@ TEST(DayRecords, CommandsAreEnabledByTheirRules) {
     s.clipboard.content = s.sheet.LineText(r) + QStringLiteral("\r\n");
     EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdPasteLine, Sheet::row(20), 0));
     EXPECT_TRUE(s.sheet.CanRunCommand(SheetCmdCopyMonth, 0, 0));
-    s.sheet.LoadMonth(-1);
+    EXPECT_TRUE(s.sheet.LoadMonth(-1));
     EXPECT_FALSE(s.sheet.CanRunCommand(SheetCmdCopyMonth, 0, 0));
 }
 
@@ -649,7 +650,7 @@ TEST(DayRecords, OnlyTheHolidayNameThatLoadingAddedIsTakenOff) {
     EXPECT_EQ(s.stored(christmas).comments, QString());
 
     // A holiday's line or comment copied onto another day leaves its name behind.
-    s.sheet.SaveCell(Sheet::row(25), SheetColComments, QStringLiteral("party"));
+    EXPECT_TRUE(s.sheet.SaveCell(Sheet::row(25), SheetColComments, QStringLiteral("party")));
     ASSERT_TRUE(s.sheet.RunCommand(SheetCmdCopyLine, Sheet::row(25), 0));
     ASSERT_TRUE(s.sheet.RunCommand(SheetCmdPasteLine, Sheet::row(28), 0));
     EXPECT_EQ(s.stored(s.at(28).item.recordId).comments, QStringLiteral("party"));
@@ -708,10 +709,10 @@ TEST(DayRecords, ColumnLayoutsPerEmployeeAndJob) {
     ASSERT_TRUE(LoadLayout(s.store.db, s.employee, s.job, widths, found));
     EXPECT_TRUE(found);
     EXPECT_EQ(widths, (SheetColumnWidths{190, 80, 81, 82, 83, 50, 51, 210}));
-    s.store.db.Query(QStringLiteral("SELECT count(*) FROM `t4`"));
+    EXPECT_EQ(s.store.db.Query(QStringLiteral("SELECT count(*) FROM `t4`")), Database::Row);
     int n = 0;
-    s.store.db.ColumnInt(0, n);
-    s.store.db.Finalize();
+    EXPECT_TRUE(s.store.db.ColumnInt(0, n));
+    EXPECT_TRUE(s.store.db.Finalize());
     EXPECT_EQ(n, 1);
     ASSERT_TRUE(LoadLayout(s.store.db, s.employee, -1, widths, found));
     EXPECT_FALSE(found);

@@ -178,7 +178,7 @@ TEST_F(JulyMonth, AMonthReadThatStopsPartWayFails) {
         int rows = 0, state = store.db.Query(MonthQuerySql(employee, jobId, settings.shownDate.date()));
         for (; state == Database::Row; state = store.db.NextRow())
             ++rows;
-        store.db.Finalize();
+        EXPECT_TRUE(store.db.Finalize());
         stoppedAfterARow = stoppedAfterARow || (state == Database::Failed && rows > 0);
 
         budget = n;
@@ -370,11 +370,11 @@ TEST(MonthLoad, EachDayShowsItsFirstRecordAndTheTotalsCountEveryRecord) {
         int state = store.db.Query(MonthQuerySql(employee, job, first));
         for (; state == Database::Row; state = store.db.NextRow()) {
             int id = 0;
-            store.db.ColumnInt(0, id);
+            EXPECT_TRUE(store.db.ColumnInt(0, id));
             order << id;
         }
         ASSERT_EQ(state, Database::NoRow);
-        store.db.Finalize();
+        EXPECT_TRUE(store.db.Finalize());
         ASSERT_EQ(order.size(), written.size());
         QMap<int, int> firstOfDay;
         double hours = 0, overtime = 0;
@@ -577,8 +577,8 @@ TEST(MonthQuery, BoundsAndIndex) {
     ASSERT_TRUE(EnsureMonthQueryIndex(store.db)); // once is enough, twice is harmless
     ASSERT_EQ(store.db.Query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql), Database::Row);
     QString plan;
-    store.db.ColumnText(store.db.ColumnIndex(u"detail"), plan);
-    store.db.Finalize();
+    EXPECT_TRUE(store.db.ColumnText(store.db.ColumnIndex(u"detail"), plan));
+    EXPECT_TRUE(store.db.Finalize());
     EXPECT_TRUE(plan.contains(QStringLiteral("it3month (f2=? AND f1=? AND f3>? AND f3<?)")))
         << plan.toStdString();
 }

@@ -435,9 +435,9 @@ TEST_F(EmployeesTest, RemovalFlows) {
         EmployeeRecord e;
         EXPECT_EQ(LoadEmployee(s.db, id, e, nullptr), !removed);
         int n = -1;
-        s.db.Query(QStringLiteral("SELECT count(*) FROM `t3`"));
-        s.db.ColumnInt(0, n);
-        s.db.Finalize();
+        EXPECT_EQ(s.db.Query(QStringLiteral("SELECT count(*) FROM `t3`")), Database::Row);
+        EXPECT_TRUE(s.db.ColumnInt(0, n));
+        EXPECT_TRUE(s.db.Finalize());
         EXPECT_EQ(n, removed ? 1 : 2);
         if (f.result == RemoveEmployeeResult::Scheduled) {
             QDate date;

@@ -297,8 +297,8 @@ TEST(ApplicationHolidays, UnreadableTableFallsBackInMemoryOnly) {
     EXPECT_EQ(defs[0].name, QStringLiteral("New Year's Day"));
     ASSERT_EQ(store.db.Query(QStringLiteral("SELECT `f1` FROM `t5`")), Database::Row);
     int kind = 0;
-    store.db.ColumnInt(0, kind);
-    store.db.Finalize();
+    EXPECT_TRUE(store.db.ColumnInt(0, kind));
+    EXPECT_TRUE(store.db.Finalize());
     EXPECT_EQ(kind, 3);
 
     // Confirming the page writes the working list; a failed write is reported

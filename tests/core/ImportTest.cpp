@@ -549,7 +549,7 @@ void fillEmployees(const QString& path, const QString& prefix, int rows) {
                        "FROM c WHERE x < %1) SELECT '%2' || x, hex(randomblob(400)) FROM c")
                        .arg(rows)
                        .arg(prefix)));
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
 }
 
 // "Old" or "New" with the number of employees, or what went wrong.
@@ -563,20 +563,23 @@ QString describeDatabase(const QString& path) {
     if (db.Query(str("PRAGMA integrity_check")) != Database::Row || !db.ColumnText(0, check) ||
         check != u"ok")
         return str("<damaged: %1>").arg(check);
-    db.Finalize(nullptr);
+    EXPECT_TRUE(db.Finalize(nullptr));
     QString job;
     int count = 0;
-    if (db.Query(str("SELECT count(*) FROM `t2`")) == Database::Row)
-        db.ColumnInt(0, count);
-    db.Finalize(nullptr);
+    if (db.Query(str("SELECT count(*) FROM `t2`")) == Database::Row) {
+        EXPECT_TRUE(db.ColumnInt(0, count));
+    }
+    EXPECT_TRUE(db.Finalize(nullptr));
     const int jobs = count;
-    if (db.Query(str("SELECT `f1` FROM `t2`")) == Database::Row)
-        db.ColumnText(0, job);
-    db.Finalize(nullptr);
-    if (db.Query(str("SELECT count(*) FROM `t1`")) == Database::Row)
-        db.ColumnInt(0, count);
-    db.Finalize(nullptr);
-    db.Close(nullptr);
+    if (db.Query(str("SELECT `f1` FROM `t2`")) == Database::Row) {
+        EXPECT_TRUE(db.ColumnText(0, job));
+    }
+    EXPECT_TRUE(db.Finalize(nullptr));
+    if (db.Query(str("SELECT count(*) FROM `t1`")) == Database::Row) {
+        EXPECT_TRUE(db.ColumnInt(0, count));
+    }
+    EXPECT_TRUE(db.Finalize(nullptr));
+    EXPECT_TRUE(db.Close(nullptr));
     return jobs == 0 ? str("blank") : str("%1 %2").arg(job).arg(count);
 }
 } // namespace
@@ -633,13 +636,13 @@ TEST(ImportKill, CrashLeavesTheOldOrTheNewDatabase) {
             QString error;
             ASSERT_TRUE(OpenDatabase(db, f.databasePath(), CurrentDatabaseInfo(), 0, f.clock, &error));
             ASSERT_TRUE(db.Execute(str("INSERT INTO `t2` (`f1`) VALUES ('Old')")));
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
             fillEmployees(f.databasePath(), str("old"), 2500);
             const QString incoming = dir.filePath(str("work/Quillmark_Hourlog_Dec_01_2026.db"));
             QDir().mkpath(dir.filePath(str("work")));
             ASSERT_TRUE(OpenDatabase(db, incoming, CurrentDatabaseInfo(), 0, f.clock, &error));
             ASSERT_TRUE(db.Execute(str("INSERT INTO `t2` (`f1`) VALUES ('New')")));
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
             fillEmployees(incoming, str("new"), 3000);
             ASSERT_GT(QFileInfo(incoming).size(), 2 << 20) << "several copy blocks";
             ASSERT_TRUE(ZipOneFile(dir.filePath(str("incoming.zip")), incoming));
@@ -671,6 +674,6 @@ TEST(ImportKill, CrashLeavesTheOldOrTheNewDatabase) {
         // And the program starts on it.
         Database db;
         EXPECT_TRUE(OpenDatabaseChecked(db, f.ctx, f.databasePath(), true, false)) << what.toStdString();
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     }
 }

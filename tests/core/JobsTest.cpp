@@ -700,9 +700,9 @@ TEST_F(RemoveJobTest, ThreeWrongPasswordsInAllEndTheRemoval) {
         EXPECT_TRUE(p.drained());
 
         int n = -1;
-        s.db.Query(QStringLiteral("SELECT count(*) FROM `t3`"));
-        s.db.ColumnInt(0, n);
-        s.db.Finalize();
+        EXPECT_EQ(s.db.Query(QStringLiteral("SELECT count(*) FROM `t3`")), Database::Row);
+        EXPECT_TRUE(s.db.ColumnInt(0, n));
+        EXPECT_TRUE(s.db.Finalize());
         // The cascade takes the job's day records, and only those.
         EXPECT_EQ(n, f.result == RemoveJobResult::Removed ? 1 : 5);
     }

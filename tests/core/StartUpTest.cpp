@@ -34,7 +34,7 @@ void setInfo(TestContext& t, const QString& path, const QString& typeTag, const 
     info.typeTag = typeTag;
     info.version = version;
     ASSERT_TRUE(WriteDatabaseInfo(db, info, t.clock, &error)) << error.toStdString();
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
 }
 } // namespace
 
@@ -71,7 +71,7 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     ASSERT_EQ(state.db.Query(
                   QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND name='it3month'")),
               1);
-    state.db.Finalize(nullptr);
+    EXPECT_TRUE(state.db.Finalize(nullptr));
     FinishStartUp(t.ctx, state);
     EXPECT_TRUE(t.prompter.calls.empty());
 }

@@ -71,7 +71,7 @@ void ExpectSoundDatabase(TestContext& t, const QString& path, const std::string&
     {
         Database db(t.ctx.userLocale);
         EXPECT_TRUE(OpenDatabaseChecked(db, t.ctx, path, true, false)) << where;
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     }
     QStringList said;
     for (size_t i = callsBefore; i < t.prompter.calls.size(); ++i)

@@ -59,7 +59,7 @@ QString makeDatabase(TestContext& t, const QString& name, int days, const QStrin
         QString error;
         EXPECT_TRUE(WriteDatabaseInfo(store.db, info, t.clock, &error)) << error.toStdString();
     }
-    store.db.Close(nullptr);
+    EXPECT_TRUE(store.db.Close(nullptr));
     return t.path(name);
 }
 
@@ -128,7 +128,7 @@ TEST(KillHarness, Conversion) {
         Database db(t.ctx.userLocale);
         if (OpenDatabaseChecked(db, t.ctx, path, true, true))
             Tell(fd, QByteArray("A"));
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     };
     prepare();
     const Calibration c = Calibrate(work, prepare);
@@ -159,7 +159,7 @@ TEST(KillHarness, Conversion) {
         {
             Database db(t.ctx.userLocale);
             EXPECT_TRUE(OpenDatabaseChecked(db, t.ctx, path, true, true)) << where;
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
         }
         EXPECT_EQ(t.prompter.messages(), QStringList()) << where;
         ExpectSoundDatabase(t, path, where);
@@ -199,7 +199,7 @@ struct OpenedDatabase {
         path = DatabaseFilePath(t.ctx.appDataFolder);
         Database db(t.ctx.userLocale);
         EXPECT_TRUE(OpenDatabaseChecked(db, t.ctx, templatePath, true, false));
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     }
     void reset() {
         EXPECT_TRUE(CopyFresh(templatePath, path));
@@ -238,7 +238,7 @@ TEST(KillHarness, CsvExport) {
             d.t.prompter.answers = {PromptAnswer::Yes}; // replace the old file
             exported = RunCsvExport(db, d.t.ctx, request, {}).exported;
         }
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
         return exported;
     };
     auto work = [&](int fd) {
@@ -294,7 +294,7 @@ TEST(KillHarness, DatabaseExport) {
             env.reopen = [&] { return d.open(db); };
             result = ExportDatabaseToFile(db, d.t.ctx, env, target, false);
         }
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
         return result;
     };
     auto work = [&](int fd) {
@@ -364,7 +364,7 @@ void KillImporting(const char* pathName, ImportMode mode) {
         d.t.prompter.answers = {PromptAnswer::Yes}; // the confirmation
         if (RunImport(d.t.ctx, MakeImportServices(d.t.ctx, state), request).result == ImportResult::Done)
             Tell(fd, QByteArray("A"));
-        state.db.Close(nullptr);
+        EXPECT_TRUE(state.db.Close(nullptr));
     };
     prepare();
     const Calibration c = Calibrate(work, prepare);

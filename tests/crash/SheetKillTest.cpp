@@ -79,12 +79,12 @@ struct SheetFile {
             store.addRecord(job, employee, QDate(kShownYear, kShownMonth, day),
                             {QTime(9, 0), QTime(12, 0), QTime(12, 30), QTime(17, 0), QStringLiteral("i"),
                              QStringLiteral("c%1").arg(day)});
-        store.db.Close(nullptr);
+        EXPECT_TRUE(store.db.Close(nullptr));
         // Opened once the way start-up opens it, so that what start-up adds
         // to a file is there before the kills.
         Database db(t.ctx.userLocale);
         EXPECT_TRUE(OpenDatabaseChecked(db, t.ctx, templatePath, true, false));
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     }
 
     // Opens `path` as start-up does and shows the month in `sheet`.
@@ -92,7 +92,7 @@ struct SheetFile {
         if (!OpenDatabaseChecked(db, t.ctx, path, true, false))
             return false;
         sheet.jobId = job;
-        LoadJobCalcSettings(db, job, sheet.calc);
+        EXPECT_TRUE(LoadJobCalcSettings(db, job, sheet.calc));
         QList<_HOLIDAY_DEF> defs;
         if (!LoadHolidayDefs(db, defs, nullptr))
             return false;
@@ -189,7 +189,7 @@ void EditSheet(SheetFile& f, const QString& path, std::uint64_t seed, int steps,
                          .arg(row)
                          .arg(cellsOf(sheet, row).join(u'|'), will.join(u'|')));
     }
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
 }
 
 // What the parent knows from the child: each row's acknowledged cells and,
@@ -256,7 +256,7 @@ void KillEditingSheet(const char* name, bool lines, int steps) {
                         ? ", or under way " + said.underWay[row].join(u'|').toStdString()
                         : std::string());
         }
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
         EXPECT_EQ(LeftOvers(f.t.dir.path()), QStringList()) << where;
     }
 }

@@ -54,10 +54,10 @@ struct StoreFile {
                                .arg(job));
             }
         store.exec(QStringLiteral("COMMIT"));
-        store.db.Close(nullptr);
+        EXPECT_TRUE(store.db.Close(nullptr));
         Database db(t.ctx.userLocale);
         EXPECT_TRUE(OpenDatabaseChecked(db, t.ctx, templatePath, true, false));
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     }
 
     QString fresh() {
@@ -141,7 +141,7 @@ TEST(KillHarness, FirstCreation) {
             QString error;
             if (OpenDatabase(db, path, CurrentDatabaseInfo(), 1, t.clock, &error))
                 Tell(fd, QByteArray("A"));
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
         },
         [&](const QString& path, bool acknowledged, const std::string& where) {
             const QString folderOf = QFileInfo(path).absolutePath();
@@ -156,7 +156,7 @@ TEST(KillHarness, FirstCreation) {
             QList<_HOLIDAY_DEF> defs;
             EXPECT_TRUE(LoadHolidayDefs(db, defs, nullptr)) << where;
             EXPECT_EQ(defs.size(), 6) << where;
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
             ExpectSoundDatabase(t, path, where);
             EXPECT_EQ(LeftOvers(folderOf), QStringList()) << where;
             EXPECT_EQ(FolderFiles(folderOf), QStringList{QString::fromLatin1(kDatabaseFileName)}) << where;
@@ -179,7 +179,7 @@ TEST(KillHarness, JobRemoval) {
             f.t.prompter.confirmations = {true};
             if (RemoveJob(db, f.t.prompter, job, {}) == RemoveJobResult::Removed)
                 Tell(fd, QByteArray("A"));
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
         },
         [&](const QString& path, bool acknowledged, const std::string& where) {
             ExpectSoundDatabase(f.t, path, where);
@@ -219,7 +219,7 @@ TEST(KillHarness, EmployeeRemoval) {
             if (RemoveEmployee(db, f.t.prompter, employee, f.t.clock, f.t.ctx.userLocale, {}) ==
                 RemoveEmployeeResult::Removed)
                 Tell(fd, QByteArray("A"));
-            db.Close(nullptr);
+            EXPECT_TRUE(db.Close(nullptr));
         },
         [&](const QString& path, bool acknowledged, const std::string& where) {
             ExpectSoundDatabase(f.t, path, where);
@@ -290,7 +290,7 @@ TEST(KillHarness, HolidayPageSave) {
             if (ApplyHolidayDefs(db, appDefs, holidayList(i), f.t.prompter))
                 Tell(fd, QStringLiteral("A %1").arg(i));
         }
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
     };
     const QString calibrationPath = f.fresh();
     const Calibration c = Calibrate([&](int fd) { work(calibrationPath, fd); }, [&] { f.fresh(); });
@@ -312,7 +312,7 @@ TEST(KillHarness, HolidayPageSave) {
         ASSERT_TRUE(db.Open(path, false)) << where;
         QList<_HOLIDAY_DEF> stored;
         EXPECT_TRUE(LoadHolidayDefs(db, stored, nullptr)) << where;
-        db.Close(nullptr);
+        EXPECT_TRUE(db.Close(nullptr));
         const QString now = holidayText(stored);
         EXPECT_TRUE(now == holidayText(holidayList(acknowledged)) ||
                     (underWay >= 0 && now == holidayText(holidayList(underWay))))

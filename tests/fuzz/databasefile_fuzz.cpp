@@ -63,7 +63,7 @@ bool engineFindsItSound(const QByteArray& bytes) {
     {
         Database db(world->ctx.userLocale);
         ok = db.Open(copy, false) && IntegrityCheck(db) == QStringLiteral("ok");
-        db.Close(nullptr);
+        Check(db.Close(nullptr), "the copy does not close");
     }
     QDir(world->path(QStringLiteral("temp"))).removeRecursively();
     QDir().mkpath(world->path(QStringLiteral("temp")));
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // As start-up opens it: an older file is backed up and converted.
         const bool accepted = OpenDatabaseChecked(db, w.ctx, path, true, true);
         if (!accepted) {
-            db.Close(nullptr);
+            Check(db.Close(nullptr), "a refused file does not close");
             Check(FileBytes(path) == bytes, "a refused file was changed", w.prompter.lastMessage);
             Check(folderContents(w.ctx.appDataFolder) == beside, "a refused file has files left beside it",
                   folderContents(w.ctx.appDataFolder).join(u' '));
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Database again(w.ctx.userLocale);
     Check(OpenDatabaseChecked(again, w.ctx, path, false, false), "an accepted file is refused the next time",
           w.prompter.lastMessage);
-    again.Close(nullptr);
+    Check(again.Close(nullptr), "an accepted file does not close the next time");
     // The check the import and the backups list make of a file.
     DatabaseInfo info;
     (void)ReadDatabaseFileInfo(path, info, true, nullptr);

@@ -179,7 +179,7 @@ void checkStore(Database& db) {
         (void)db.ColumnText(1, comments);
         (void)db.ColumnText(2, itemized);
         if (comments.trimmed().isEmpty() && itemized.trimmed().isEmpty()) {
-            db.Finalize(nullptr);
+            (void)db.Finalize(nullptr); // the run ends here with the finding
             die("an empty record was left", dumpRecords(db));
         }
         r = db.NextRow();

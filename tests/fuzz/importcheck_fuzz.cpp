@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Database db(f.world.ctx.userLocale);
     Check(OpenDatabaseChecked(db, f.world.ctx, f.databasePath, false, false), "the database does not open",
           f.world.prompter.lastMessage);
-    db.Close(nullptr);
+    Check(db.Close(nullptr), "the database does not close");
     f.original = FileBytes(f.databasePath);
     return 0;
 }
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(outcome.result != ImportResult::Fatal, "the import left no usable database",
           w.prompter.lastMessage);
     Check(db.IsOpen(), "the database is not open after the import");
-    db.Close(nullptr);
+    Check(db.Close(nullptr), "the database does not close after the import");
     Check(folderContents(w.ctx.appDataFolder) == QStringList{QString::fromLatin1(kDatabaseFileName)},
           "the import left files beside the database", folderContents(w.ctx.appDataFolder).join(u' '));
     // Extracted entries go; the safety copy stays after a failed
@@ -132,6 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the imported database does not open again", w.prompter.lastMessage);
     int rowId = 0, job = 0;
     (void)ReadPersistentValues(again, rowId, job, nullptr); // start-up's next read: it must be safe
-    again.Close(nullptr);
+    Check(again.Close(nullptr), "the imported database does not close");
     return 0;
 }

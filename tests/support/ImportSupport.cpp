@@ -40,11 +40,12 @@ QStringList jobNames(Database& db) {
     int r = db.Query(QStringLiteral("SELECT `f1` FROM `t2` ORDER BY `f1`"));
     while (r == Database::Row) {
         QString name;
-        db.ColumnText(0, name);
+        EXPECT_TRUE(db.ColumnText(0, name));
         names << name;
         r = db.NextRow();
     }
-    db.Finalize(nullptr);
+    EXPECT_NE(r, Database::Failed);
+    (void)db.Finalize(nullptr); // the steps were checked
     return names;
 }
 } // namespace
@@ -85,7 +86,7 @@ QString ImportFiles::plainDatabase(const QString& relPath, const QString& jobNam
         EXPECT_TRUE(db.Execute(QStringLiteral("UPDATE `t0` SET `f5` = %1").arg(blob), &error))
             << error.toStdString();
     }
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
     return path;
 }
 
@@ -162,7 +163,7 @@ QStringList ImportFiles::jobNamesIn(TestContext& t, const QString& path) {
     if (!db.Open(file, false))
         return {QStringLiteral("<cannot open>")};
     const QStringList names = jobNames(db);
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
     return names;
 }
 
@@ -203,7 +204,7 @@ ImportRig::ImportRig(TestContext& context) : t(context), db(context.ctx.userLoca
 }
 
 ImportRig::~ImportRig() {
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
 }
 
 void ImportRig::addJob(const QString& name) {
@@ -222,7 +223,7 @@ QByteArray ImportRig::databaseBytes() const {
 }
 
 void ImportRig::makeUnusable() {
-    db.Close(nullptr);
+    EXPECT_TRUE(db.Close(nullptr));
     QFile f(databasePath);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QByteArray("damaged").repeated(1000));

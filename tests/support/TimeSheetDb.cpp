@@ -22,9 +22,10 @@ int QueryCount(Database& db, const QString& sql) {
     const int rc = db.Query(sql, &error);
     EXPECT_EQ(rc, Database::Row) << sql.toStdString() << ": " << error.toStdString();
     int n = -1;
-    if (rc == Database::Row)
-        db.ColumnInt(0, n);
-    db.Finalize();
+    if (rc == Database::Row) {
+        EXPECT_TRUE(db.ColumnInt(0, n)) << sql.toStdString();
+    }
+    (void)db.Finalize(); // the step was checked
     return n;
 }
 

@@ -279,7 +279,7 @@ TEST(HolidaysPreferences, MoreMenuAndTheListLimit) {
 
 TEST(HolidaysPreferences, FailedWriteIsReportedAndTheListKept) {
     Pages p({FixedHoliday(1, 1, QStringLiteral("New Year"))});
-    p.db.Close();
+    EXPECT_TRUE(p.db.Close());
     p.holidays->addHoliday();
     TypeInto(p.holidays->nameEdit(), QStringLiteral("Spring"));
     p.sheet.tabs()->setCurrentIndex(1);
