@@ -33,7 +33,7 @@ bool build(const QString& path, std::atomic<bool>& stopping) {
         // for that moment only instead of from the first page it would spill.
         ok = db.Execute(QStringLiteral("PRAGMA cache_size = -65536")) && EnsureMonthQueryIndex(db);
     }
-    db.Close(nullptr);
+    (void)db.Close(nullptr); // the index is committed or not: `ok` tells
     return ok;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "store/Jobs.h"
+#include "base/AppInfo.h"
 #include "base/Settings.h"
 #include "base/StringTable.h"
 #include "hours/HoursCalc.h"
@@ -9,6 +10,7 @@
 #include "support/PromptTranscript.h"
 #include "support/TimeSheetDb.h"
 
+#include <QDir>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -742,3 +744,20 @@ TEST_F(RemoveJobTest, AFailedDeleteIsReportedAndKeepsTheJob) {
 }
 
 } // namespace
+
+// A settings store that cannot be written does not stop a new job: the job is
+// saved, and the user is told that its values were not kept as the defaults
+// for the next one.
+TEST_F(JobsTest, ANewJobIsSavedWhenItsDefaultsCannotBeKept) {
+    const QString folder = t.path(QStringLiteral("a folder, not a settings file"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QSettings unwritable(folder, QSettings::IniFormat);
+    JobDialogState state;
+    const JobFormResult r = SaveJobForm(db, t.prompter, settings, unwritable, t.ctx.userLocale,
+                                        t.clock.today(), state, ValidForm(), 0, defaultJobId);
+    EXPECT_TRUE(r.accepted);
+    EXPECT_TRUE(jobExists(r.record.id));
+    EXPECT_EQ(Transcript(t.prompter),
+              L({QStringLiteral("message(error): ") +
+                 SF(Str::RegistrySaveFailed, {QString::fromLatin1(AppInfo::kSupportAddress)})}));
+}
