@@ -67,8 +67,10 @@ class SheetFile {
 
     explicit SheetFile(int records) : m_dir(ShmTemplate()), db(kUs) {
         StringTable& table = StringTable::instance();
-        if (!table.isLoaded())
-            table.loadFile(QString::fromLatin1(StringTable::kResourcePath));
+        if (!table.isLoaded() && !table.loadFile(QString::fromLatin1(StringTable::kResourcePath))) {
+            std::fprintf(stderr, "the string table did not load\n");
+            std::abort();
+        }
         employees = records > 100000 ? 100 : 1;
         const int days = records / employees;
         // The month shown: the last whole month of the records.

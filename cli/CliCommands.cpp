@@ -181,8 +181,9 @@ bool openDatabase(Session& s, Database& db) {
     }
     if (!OpenDatabaseChecked(db, s.ctx, s.databasePath, false, false))
         return false;
-    // The month query's index, as the program builds it; only speed depends on it.
-    EnsureMonthQueryIndex(db, nullptr);
+    // The month query's index, as the program builds it; only speed depends on
+    // it, so a file where it cannot be added is read without it.
+    (void)EnsureMonthQueryIndex(db, nullptr);
     return true;
 }
 

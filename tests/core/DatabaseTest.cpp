@@ -485,10 +485,10 @@ TEST_F(DatabaseTest, KeptStatementsReadWhatIsStoredNow) {
         int state = db.Query(sql);
         for (; state == Database::Row; state = db.NextRow()) {
             QString text;
-            db.ColumnText(0, text);
+            EXPECT_TRUE(db.ColumnText(0, text));
             texts << text;
         }
-        db.Finalize();
+        EXPECT_TRUE(db.Finalize());
         return state == Database::Failed ? QStringList{QStringLiteral("failed")} : texts;
     };
     const QString select = QStringLiteral("SELECT `f2` FROM `v` ORDER BY `f0`");

@@ -48,7 +48,7 @@ struct BigSheet {
         }
         store.exec(QStringLiteral("COMMIT"));
         sheet.jobId = job;
-        LoadJobCalcSettings(store.db, job, sheet.calc);
+        EXPECT_TRUE(LoadJobCalcSettings(store.db, job, sheet.calc));
         QList<_HOLIDAY_DEF> defs;
         DefaultUsHolidays(defs);
         SetShownMonth(sheet.calc, DateTime::fromQDate(QDate(2026, 3, 1)), defs);
@@ -61,8 +61,8 @@ struct BigSheet {
     bool sound() {
         return store.db.Query(QStringLiteral("PRAGMA integrity_check")) == Database::Row && [this] {
             QString verdict;
-            store.db.ColumnText(0, verdict);
-            store.db.Finalize();
+            EXPECT_TRUE(store.db.ColumnText(0, verdict));
+            EXPECT_TRUE(store.db.Finalize());
             return verdict == QStringLiteral("ok");
         }();
     }
@@ -76,7 +76,7 @@ struct Reader {
         EXPECT_TRUE(db.Open(path, false));
         EXPECT_TRUE(db.Execute(QStringLiteral("BEGIN")));
         EXPECT_EQ(db.Query(QStringLiteral("SELECT count(*) FROM `t3`")), Database::Row);
-        db.Finalize();
+        EXPECT_TRUE(db.Finalize());
     }
     void end() { EXPECT_TRUE(db.Execute(QStringLiteral("COMMIT"))); }
 };

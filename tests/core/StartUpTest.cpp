@@ -63,7 +63,7 @@ TEST(StartUp, FreshStartCreatesTheDatabaseAndReadsPersistentValues) {
     int tables = 0;
     EXPECT_TRUE(state.db.ColumnInt(0, tables));
     EXPECT_EQ(tables, 7);
-    state.db.Finalize(nullptr);
+    EXPECT_TRUE(state.db.Finalize(nullptr));
     // The month query's index is built in the background once the window is up.
     state.monthIndex.start(state.databasePath);
     state.monthIndex.wait();
