@@ -108,6 +108,33 @@ void clearFolder(const QString& folder) {
     QDir().mkpath(folder);
 }
 
+// The child's side of a path that runs the real command-line companion: a
+// home and a temporary folder of the test's own, a fixed clock and locale,
+// and what it prints (its acknowledgement) into the parent's pipe.
+[[noreturn]] void ExecCommandLine(const QList<QByteArray>& args, const QString& home, const QString& temp,
+                                  int ackFd) {
+    ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
+    ::setenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")).constData(), 1);
+    ::setenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")).constData(), 1);
+    ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    ::setenv("QM_CLI_NOW", "2026-12-12T10:30:00", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The leak check cannot run under the tracer that counts the file
+    // operations; the command-line tests check the same program's leaks.
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    asan += asan.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", asan.constData(), 1);
+    ::dup2(ackFd, 1);
+    std::vector<char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    ::execv(args.first().constData(), argv.data());
+    ::_exit(127);
+}
+
 } // namespace
 
 // Start-up finds a file of an older version: it backs it up and converts it.
@@ -444,27 +471,7 @@ TEST(KillHarness, CommandLineBackupAndPruning) {
                                     QFile::encodeName(backups),
                                     "--keep",
                                     QByteArray::number(kKeep)};
-    auto work = [&](int fd) {
-        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")).constData(), 1);
-        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
-        ::setenv("LC_ALL", "en_US.UTF-8", 1);
-        ::setenv("QM_CLI_NOW", "2026-12-12T10:30:00", 1);
-        // The leak check cannot run under the tracer that counts the file
-        // operations; the command-line tests check the same program's leaks.
-        QByteArray asan = qgetenv("ASAN_OPTIONS");
-        asan += asan.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
-        ::setenv("ASAN_OPTIONS", asan.constData(), 1);
-        // What it prints is what it acknowledges.
-        ::dup2(fd, 1);
-        std::vector<char*> argv;
-        for (const QByteArray& a : args)
-            argv.push_back(const_cast<char*>(a.constData()));
-        argv.push_back(nullptr);
-        ::execv(program.constData(), argv.data());
-        ::_exit(127);
-    };
+    auto work = [&](int fd) { ExecCommandLine(args, home, temp, fd); };
     prepare();
     const Calibration c = Calibrate(work, prepare);
     ASSERT_TRUE(c.said.startsWith("Backed up to ")) << c.said.toStdString();
@@ -510,24 +517,7 @@ TEST(KillHarness, CommandLinePrintAsPdf) {
     const QList<QByteArray> args = {
         program,   "--db",  QFile::encodeName(d.path), "print", "--job", "1", "--employee", "1", "--month",
         "2025-01", "--out", QFile::encodeName(out)};
-    auto work = [&](int) {
-        ::setenv("HOME", QFile::encodeName(home).constData(), 1);
-        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")).constData(), 1);
-        ::setenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")).constData(), 1);
-        ::setenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")).constData(), 1);
-        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
-        ::setenv("LC_ALL", "en_US.UTF-8", 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        QByteArray asan = qgetenv("ASAN_OPTIONS");
-        asan += asan.isEmpty() ? "detect_leaks=0" : ":detect_leaks=0";
-        ::setenv("ASAN_OPTIONS", asan.constData(), 1);
-        std::vector<char*> argv;
-        for (const QByteArray& a : args)
-            argv.push_back(const_cast<char*>(a.constData()));
-        argv.push_back(nullptr);
-        ::execv(program.constData(), argv.data());
-        ::_exit(127);
-    };
+    auto work = [&](int fd) { ExecCommandLine(args, home, temp, fd); };
     // A PDF that poppler opens, with the employee's name on its page.
     auto expectWholePdf = [&](const std::string& where) {
         QByteArray text;
