@@ -1,10 +1,26 @@
 #include "grid/StartPageLayout.h"
 
+#include <algorithm>
+
 using namespace startpage;
 
 StartPagePlacement LayoutStartPage(const StartPageMetrics& m) {
     StartPagePlacement p;
-    p.title = QRect(QPoint(kTitleX, kTitleY), m.title);
+    // The texts stand right of the picture. In a window too narrow for them
+    // there (a small screen's default window), they move left as far as they
+    // must to show whole, and the picture shrinks to the room left of them.
+    int textWidth = std::max({m.title.width(), kItemIndent + m.ellipsis.width(), m.link.width()});
+    for (const QSize& item : m.items)
+        textWidth = std::max(textWidth, kItemIndent + item.width());
+    const int titleX = std::clamp(m.client.width() - kRightMargin - textWidth, kRightMargin, kTitleX);
+    p.title = QRect(QPoint(titleX, kTitleY), m.title);
+    if (!m.picture.isEmpty()) {
+        const int room = titleX - kPictureGap;
+        if (m.picture.width() <= room)
+            p.picture = QRect(QPoint(0, 0), m.picture);
+        else if (room > 0)
+            p.picture = QRect(0, 0, room, m.picture.height() * room / m.picture.width());
+    }
     p.items.assign(m.items.size(), QRect());
 
     int y = p.title.bottom() + 1 + kTitleGap;

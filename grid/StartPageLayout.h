@@ -14,6 +14,7 @@ struct StartPageMetrics {
     int lineHeight = 0;       // one line of the regular font
     QSize ellipsis;           // "..." in the regular font
     QSize link;               // the trailing link's text
+    QSize picture;            // the start picture at its own size
 };
 
 struct StartPagePlacement {
@@ -23,6 +24,7 @@ struct StartPagePlacement {
     bool overflow = false; // "..." stands after the shown items
     QRect ellipsis;
     QRect link;
+    QRect picture; // where the picture is drawn, scaled down when the window is narrow
 };
 
 namespace startpage {
@@ -32,6 +34,8 @@ constexpr int kTitleGap = 8; // title to first item, and last line to the link
 constexpr int kItemIndent = 20;
 constexpr int kItemGap = 2;
 constexpr int kBottomReserve = 12;
+constexpr int kRightMargin = 12; // the texts keep this far from the right edge
+constexpr int kPictureGap = 10;  // between the picture and the texts
 } // namespace startpage
 
 StartPagePlacement LayoutStartPage(const StartPageMetrics& m);

@@ -81,6 +81,7 @@ void CDataGrid::layoutStartPage() {
     m.lineHeight = regular.height();
     m.ellipsis = QSize(regular.horizontalAdvance(QStringLiteral("...")), regular.height());
     m.link = QSize(regular.horizontalAdvance(m_startLink), regular.height());
+    m.picture = m_startPicture.deviceIndependentSize().toSize();
     m_startPlacement = LayoutStartPage(m);
     for (std::size_t i = 0; i < m_startItems.size(); ++i)
         if (m_startPlacement.items[i].isEmpty())
@@ -91,8 +92,10 @@ void CDataGrid::layoutStartPage() {
 
 void CDataGrid::paintStartPage(QPainter& p, const QRect& clip) {
     p.fillRect(clip, palette().color(QPalette::Base));
-    if (!m_startPicture.isNull())
-        p.drawPixmap(0, 0, m_startPicture);
+    if (!m_startPicture.isNull() && !m_startPlacement.picture.isEmpty()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(m_startPlacement.picture, m_startPicture);
+    }
 
     const StartPagePlacement& place = m_startPlacement;
     const QString& title = m_startItems.empty() ? m_startEmptyTitle : m_startTitle;

@@ -200,6 +200,35 @@ TEST(StartPageLayout, EmptyListPutsTheLinkUnderTheTitle) {
     EXPECT_EQ(p.link, QRect(860 - 110, 94, 110, 15));
 }
 
+// A window narrower than the picture and the texts (the default window on a
+// 1024x768 screen): the texts move left to show whole, the picture shrinks to
+// the room left of them and keeps its shape; a wide window keeps both in place.
+TEST(StartPageLayout, NarrowWindowShowsTheTextsWholeBesideASmallerPicture) {
+    StartPageMetrics m;
+    m.title = QSize(190, 16);
+    m.items = {QSize(60, 15), QSize(230, 15)};
+    m.lineHeight = 15;
+    m.ellipsis = QSize(12, 15);
+    m.link = QSize(130, 15);
+    m.picture = QSize(600, 420);
+
+    m.client = QSize(1000, 600);
+    StartPagePlacement p = LayoutStartPage(m);
+    EXPECT_EQ(p.title.left(), 610);
+    EXPECT_EQ(p.picture, QRect(0, 0, 600, 420));
+
+    m.client = QSize(690, 470);
+    p = LayoutStartPage(m);
+    EXPECT_EQ(p.title.left(), 690 - 12 - (20 + 230));
+    for (const QRect& r : p.items)
+        EXPECT_LE(r.right(), 690 - 12);
+    EXPECT_LE(p.link.right(), 690 - 12);
+    EXPECT_EQ(p.picture.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(p.picture.width(), p.title.left() - 10);
+    EXPECT_EQ(p.picture.height(), 420 * p.picture.width() / 600);
+    EXPECT_EQ(StartPageHitTest(p, p.items[1].center()), 1);
+}
+
 TEST(TimeSheetTyping, WhichCharactersStartAnEdit) {
     struct Case {
         char16_t ch;
