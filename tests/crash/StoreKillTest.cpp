@@ -2,6 +2,7 @@
 // page's save, killed at random moments.
 
 #include "app/StartUp.h"
+#include "base/Settings.h"
 #include "crash/Checks.h"
 #include "crash/KillHarness.h"
 #include "hours/HolidayFile.h"
@@ -13,7 +14,9 @@
 #include "store/Jobs.h"
 #include "support/TimeSheetDb.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -383,5 +386,79 @@ TEST(KillHarness, HolidayListFileSave) {
             EXPECT_TRUE(name == QFileInfo(file).fileName() || name.endsWith(QLatin1String(".tmp"))) << where;
         EXPECT_TRUE(save(1)) << where;
         EXPECT_EQ(listIn(nullptr), holidayText(holidayList(1))) << where;
+    }
+}
+
+// The settings written at exit, several times in a row over the file the
+// first left: every save's values land together, so the file always holds
+// one whole save, the last acknowledged or the one under way, and reads
+// without error.
+TEST(KillHarness, SettingsSave) {
+    TestContext t;
+    constexpr int kSaves = 6;
+    auto valuesOf = [](int i) {
+        Settings s;
+        s.selEmployeeId = i;
+        s.selSiteId = 100 + i;
+        s.databaseFolderPath = QStringLiteral("/srv/time sheets/%1").arg(i);
+        s.placementValid = true;
+        s.windowRect = {10 + i, 20 + i, 700 + i, 600 + i};
+        s.windowMaximized = i % 2 == 1;
+        return s;
+    };
+    auto prepare = [&] {
+        QFile::remove(t.ctx.settingsFile);
+        ASSERT_TRUE(SaveExitSettings(t.ctx, valuesOf(0)));
+    };
+    auto work = [&](int fd) {
+        for (int i = 1; i <= kSaves; ++i) {
+            Tell(fd, QStringLiteral("B %1").arg(i));
+            if (SaveExitSettings(t.ctx, valuesOf(i)))
+                Tell(fd, QStringLiteral("A %1").arg(i));
+        }
+    };
+    prepare();
+    const Calibration c = Calibrate(work, prepare);
+    ASSERT_TRUE(c.said.contains(QByteArray("A ") + QByteArray::number(kSaves)));
+
+    KillRounds rounds("settings save");
+    while (rounds.next()) {
+        prepare();
+        const KillOutcome out = rounds.run(work, c.operations, c.duration);
+        const std::string where = rounds.where();
+        int acknowledged = 0;
+        int underWay = -1;
+        for (const QString& l : SaidLines(out)) {
+            if (l.startsWith(u'A'))
+                acknowledged = l.mid(2).toInt(), underWay = -1;
+            else if (l.startsWith(u'B'))
+                underWay = l.mid(2).toInt();
+        }
+        // A kill between the creation of the settings lock and the writing
+        // of its owner leaves it empty, and Qt takes an empty lock for stale
+        // only once it is half a minute old: a save sooner waits until then.
+        // The next start comes later than that, as here.
+        QFile lock(t.ctx.settingsFile + QStringLiteral(".lock"));
+        if (lock.exists() && lock.size() == 0 && lock.open(QIODevice::ReadWrite)) {
+            EXPECT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                         QFileDevice::FileModificationTime));
+            lock.close();
+        }
+        auto st = t.ctx.openSettings();
+        EXPECT_EQ(st->status(), QSettings::NoError) << where;
+        const int saved = ReadSettingInt(*st, QStringLiteral("SelEmployeeID"), -1);
+        EXPECT_TRUE(saved == acknowledged || saved == underWay)
+            << where << ": acknowledged save " << acknowledged << ", under way " << underWay << ", file "
+            << saved;
+        const Settings want = valuesOf(saved);
+        EXPECT_EQ(ReadSettingInt(*st, QStringLiteral("SelSiteID"), -1), want.selSiteId) << where;
+        EXPECT_EQ(ReadSettingText(*st, QStringLiteral("DatabaseFolderPath")), want.databaseFolderPath)
+            << where;
+        const WindowRect rect{ReadSettingInt(*st, QStringLiteral("mwl"), kNotSet),
+                              ReadSettingInt(*st, QStringLiteral("mwt"), kNotSet),
+                              ReadSettingInt(*st, QStringLiteral("mwr"), kNotSet),
+                              ReadSettingInt(*st, QStringLiteral("mwb"), kNotSet)};
+        EXPECT_EQ(rect, want.windowRect) << where;
+        EXPECT_EQ(ReadSettingFlag(*st, QStringLiteral("mwmax"), false), want.windowMaximized) << where;
     }
 }
