@@ -126,6 +126,24 @@ QList<_HOLIDAY_DEF> holidayList(int which) {
     return defs;
 }
 
+// Where a child that saves again and again had got to: it says "B n" as it
+// begins save n and "A n" once save n is written. The last save acknowledged
+// (0: none, the file as it was) and the one begun after it (-1: none).
+struct SaveProgress {
+    int acknowledged = 0;
+    int underWay = -1;
+};
+SaveProgress ReadSaveProgress(const KillOutcome& out) {
+    SaveProgress p;
+    for (const QString& l : SaidLines(out)) {
+        if (l.startsWith(u'A'))
+            p = {l.mid(2).toInt(), -1};
+        else if (l.startsWith(u'B'))
+            p.underWay = l.mid(2).toInt();
+    }
+    return p;
+}
+
 } // namespace
 
 TEST(KillHarness, FirstCreation) {
@@ -302,14 +320,7 @@ TEST(KillHarness, HolidayPageSave) {
         const QString path = f.fresh();
         const KillOutcome out = rounds.run([&](int fd) { work(path, fd); }, c.operations, c.duration);
         const std::string where = rounds.where();
-        int acknowledged = 0; // 0: the file's own list (the built-in one)
-        int underWay = -1;
-        for (const QString& l : SaidLines(out)) {
-            if (l.startsWith(u'A'))
-                acknowledged = l.mid(2).toInt(), underWay = -1;
-            else if (l.startsWith(u'B'))
-                underWay = l.mid(2).toInt();
-        }
+        const auto [acknowledged, underWay] = ReadSaveProgress(out);
         ExpectSoundDatabase(f.t, path, where);
         Database db(f.t.ctx.userLocale);
         ASSERT_TRUE(db.Open(path, false)) << where;
@@ -368,14 +379,7 @@ TEST(KillHarness, HolidayListFileSave) {
         prepare();
         const KillOutcome out = rounds.run(work, c.operations, c.duration);
         const std::string where = rounds.where();
-        int acknowledged = 0;
-        int underWay = -1;
-        for (const QString& l : SaidLines(out)) {
-            if (l.startsWith(u'A'))
-                acknowledged = l.mid(2).toInt(), underWay = -1;
-            else if (l.startsWith(u'B'))
-                underWay = l.mid(2).toInt();
-        }
+        const auto [acknowledged, underWay] = ReadSaveProgress(out);
         const QString now = listIn(nullptr);
         EXPECT_TRUE(now == holidayText(holidayList(acknowledged)) ||
                     (underWay >= 0 && now == holidayText(holidayList(underWay))))
@@ -426,14 +430,7 @@ TEST(KillHarness, SettingsSave) {
         prepare();
         const KillOutcome out = rounds.run(work, c.operations, c.duration);
         const std::string where = rounds.where();
-        int acknowledged = 0;
-        int underWay = -1;
-        for (const QString& l : SaidLines(out)) {
-            if (l.startsWith(u'A'))
-                acknowledged = l.mid(2).toInt(), underWay = -1;
-            else if (l.startsWith(u'B'))
-                underWay = l.mid(2).toInt();
-        }
+        const auto [acknowledged, underWay] = ReadSaveProgress(out);
         // A kill between the creation of the settings lock and the writing
         // of its owner leaves it empty, and Qt takes an empty lock for stale
         // only once it is half a minute old: a save sooner waits until then.
